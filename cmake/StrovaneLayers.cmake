@@ -1,0 +1,30 @@
+# One static library per layer. Sources are found by globbing src/<layer>/, so adding a file
+# to a layer needs no edit here.
+
+set(STROVANE_WARNINGS -Wall -Wextra -Werror)
+
+# Headers used nearly everywhere, precompiled once per layer.
+set(STROVANE_PCH_HEADERS <QString> <QByteArray> <QList> <QHash> <QMap> <QObject> <QJsonObject>
+    <QJsonArray> <QJsonDocument> <QJsonValue> <memory> <optional> <vector> <string> <functional>)
+
+function(strovane_add_layer name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    set(target strovane_${name})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp
+        ${CMAKE_SOURCE_DIR}/src/${name}/*.h
+        ${CMAKE_SOURCE_DIR}/src/${name}/*.qrc)
+    # A layer may still be empty; the anchor keeps its library valid.
+    set(anchor ${CMAKE_BINARY_DIR}/generated/layer_anchors/${name}.cpp)
+    if(NOT EXISTS ${anchor})
+        file(WRITE ${anchor} "// Links the ${name} layer even while it holds no code of its own.\nnamespace strovane_layers { int ${name}_anchor = 0; }\n")
+    endif()
+    add_library(${target} STATIC ${sources} ${anchor})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    target_compile_options(${target} PRIVATE ${STROVANE_WARNINGS})
+    target_compile_definitions(${target} PUBLIC STROVANE_VERSION="${PROJECT_VERSION}"
+        STROVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    target_precompile_headers(${target} PRIVATE ${STROVANE_PCH_HEADERS})
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QMainWindow>
+
+namespace strovane {
+
+// The main window: "Quorlen Password Manager", at least 1080 by 850.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr const char* title = "Quorlen Password Manager";
+
+    explicit MainWindow(QWidget* parent = nullptr);
+};
+
+// A secondary window of a process started as "multi_window": frameless, not in the task bar.
+class SecondaryWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit SecondaryWindow(const QString& windowTitle, QWidget* parent = nullptr);
+};
+
+} // namespace strovane

@@ -1,0 +1,87 @@
+#include "app/startup.h"
+
+#include "app/main_window.h"
+#include "core/paths/app_paths.h"
+#include "core/prefs/shared_preferences.h"
+#include "platform/windowing/monitor.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace strovane {
+
+ProcessState& processState() {
+    static ProcessState state;
+    return state;
+}
+
+Startup::Startup(QStringList arguments) : arguments_(std::move(arguments)) {}
+
+Startup::~Startup() = default;
+
+bool Startup::run() {
+    runPrelude();
+    mode_ = selectWindowMode(arguments_);
+    if (mode_ == WindowMode::Main)
+        startMainWindow();
+    else
+        startSecondaryWindow();
+    return true;
+}
+
+void Startup::runPrelude() {
+    // Date formatting, the public-suffix list and the package information come with the
+    // subsystems that use them; legacy data-folder migration runs here, before the log exists.
+    const QString supportDir = AppPaths::applicationSupportDirectory();
+    AppPaths::ensureDirectory(supportDir);
+    preferences_ = std::make_unique<SharedPreferences>(supportDir + QLatin1Char('/') +
+                                                       QLatin1String(SharedPreferences::fileName));
+    ProcessState& state = processState();
+    state.preferences = preferences_.get();
+    // Trusted certificates, the environment file and feature-flag pruning follow here.
+    state.developerMode = preferences_->getBool(QStringLiteral("devActivated")).value_or(false);
+}
+
+void Startup::startMainWindow() {
+    SharedPreferences& prefs = *preferences_;
+    // Policies, deployment configuration, templates, stale-install clean-up and update checks
+    // are started here by the configuration subsystem.
+    const QSize size = initialWindowSize(prefs.getDouble(QStringLiteral("windowWidth")),
+                                         prefs.getDouble(QStringLiteral("windowHeight")), getFocusedMonitorSize());
+    prefs.remove(QStringLiteral("windowFullScreen"));
+    const bool maximized = prefs.getBool(QStringLiteral("windowMaximized")).value_or(false);
+
+    processState().treeViewWidth = static_cast<int>(prefs.getInt(QStringLiteral("treeviewSize")).value_or(0));
+    prefs.setBool(QStringLiteral("skipLockedView"), false);
+    prefs.setBool(QStringLiteral("androidNotificationsConfigured"), true);
+
+    auto window = std::make_unique<MainWindow>();
+    window->resize(size);
+    window->setMinimumSize(MainWindowGeometry::minimumWidth, MainWindowGeometry::minimumHeight);
+    if (maximized)
+        window->showMaximized();
+    else
+        window->show();
+    window->activateWindow();
+    window_ = std::move(window);
+}
+
+void Startup::startSecondaryWindow() {
+    QString title;
+    switch (mode_) {
+    case WindowMode::TelemetryMonitor:
+        title = QStringLiteral("TQZ Telemetry Monitor");
+        break;
+    case WindowMode::QuickAccess:
+        processState().quickAccess = true;
+        title = QStringLiteral("Quorlen Quick Access");
+        break;
+    default:
+        break;
+    }
+    // The telemetry monitor and quick-access views come with their subsystems; until then the
+    // window is the bare secondary window, hidden until the main window asks to show it.
+    window_ = std::make_unique<SecondaryWindow>(title);
+}
+
+} // namespace strovane

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/window_mode.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class QWidget;
+
+namespace strovane {
+
+class SharedPreferences;
+
+// Values that start-up fills once per process and other code reads.
+struct ProcessState {
+    SharedPreferences* preferences = nullptr;
+    bool developerMode = false; // preference "devActivated"
+    bool quickAccess = false;   // true only in the quick-access window's process
+    int treeViewWidth = 0;      // preference "treeviewSize"
+};
+
+ProcessState& processState();
+
+// The start-up routine of every process of the program: the common prelude, then the window
+// mode chosen by the command line.
+class Startup {
+public:
+    explicit Startup(QStringList arguments);
+    ~Startup();
+
+    // Runs start-up up to showing the first window. Returns false when the process should end.
+    bool run();
+
+    WindowMode mode() const { return mode_; }
+    QWidget* window() const { return window_.get(); }
+
+private:
+    void runPrelude();
+    void startMainWindow();
+    void startSecondaryWindow();
+
+    QStringList arguments_;
+    WindowMode mode_ = WindowMode::Main;
+    std::unique_ptr<SharedPreferences> preferences_;
+    std::unique_ptr<QWidget> window_;
+};
+
+} // namespace strovane

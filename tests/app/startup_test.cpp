@@ -1,0 +1,56 @@
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "core/paths/app_paths.h"
+#include "core/prefs/shared_preferences.h"
+#include "support/temp_home.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace strovane {
+namespace {
+
+QString prefsPath() {
+    return AppPaths::applicationSupportDirectory() + QLatin1Char('/') + QLatin1String(SharedPreferences::fileName);
+}
+
+TEST(StartupTest, MainWindowOpensWithTitleAndStoredSize) {
+    test::TempHome home;
+    {
+        AppPaths::ensureDirectory(AppPaths::applicationSupportDirectory());
+        SharedPreferences prefs(prefsPath());
+        prefs.setDouble(QStringLiteral("windowWidth"), 1100.0);
+        prefs.setDouble(QStringLiteral("windowHeight"), 870.0);
+        prefs.setBool(QStringLiteral("windowFullScreen"), true);
+        prefs.setBool(QStringLiteral("skipLockedView"), true);
+    }
+    Startup startup({});
+    ASSERT_TRUE(startup.run());
+    ASSERT_EQ(startup.mode(), WindowMode::Main);
+    QWidget* window = startup.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quorlen Password Manager"));
+    EXPECT_EQ(window->minimumSize(), QSize(1080, 850));
+    EXPECT_TRUE(window->isVisible());
+
+    SharedPreferences after(prefsPath());
+    EXPECT_FALSE(after.containsKey(QStringLiteral("windowFullScreen")));
+    EXPECT_EQ(after.getBool(QStringLiteral("skipLockedView")), false);
+    EXPECT_EQ(after.getBool(QStringLiteral("androidNotificationsConfigured")), true);
+}
+
+TEST(StartupTest, SecondaryWindowIsFramelessAndHidden) {
+    test::TempHome home;
+    Startup startup({QStringLiteral("multi_window"), QStringLiteral("1"),
+                     QStringLiteral(R"({"args1":"create_sub_window"})")});
+    ASSERT_TRUE(startup.run());
+    EXPECT_EQ(startup.mode(), WindowMode::QuickAccess);
+    EXPECT_TRUE(processState().quickAccess);
+    EXPECT_TRUE(startup.window()->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(startup.window()->isVisible());
+    processState().quickAccess = false;
+}
+
+} // namespace
+} // namespace strovane
