@@ -1,0 +1,229 @@
+#include "core/crypto/tessik_utils.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace strovane {
+namespace {
+
+// Key files made and checked by the real ssh-keygen and puttygen.
+class KeyInteropTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable("ssh-keygen").isEmpty() ||
+            QStandardPaths::findExecutable("puttygen").isEmpty()) {
+            GTEST_SKIP() << "ssh-keygen and puttygen are installed by scripts/install-deps.sh";
+        }
+    }
+
+    QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+
+    QString run(const QString& program, const QStringList& args, int* exitCode = nullptr) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(program, args);
+        process.closeWriteChannel();
+        process.waitForFinished(60000);
+        if (exitCode != nullptr) {
+            *exitCode = process.exitCode();
+        } else {
+            EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << " " << args.join(' ').toStdString() << ": "
+                                             << process.readAllStandardError().toStdString();
+        }
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+
+    void writeFile(const QString& name, const QString& text) {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        file.write(text.toUtf8());
+    }
+
+    QString readFile(const QString& name) {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // The Base64 blob of an OpenSSH public key line.
+    static QString blob(const QString& line) { return line.section(QLatin1Char(' '), 1, 1); }
+
+    // The Base64 line of a PuTTY public key text.
+    static QString puttyBlob(const QString& text) {
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            if (!line.startsWith(QLatin1String("----")) && !line.contains(QLatin1Char(':')) && !line.isEmpty()) {
+                return line.trimmed();
+            }
+        }
+        return {};
+    }
+
+    QTemporaryDir dir;
+};
+
+struct KeyType {
+    const char* sshKeygenType;
+    const char* bits;
+};
+const KeyType keyTypes[] = {{"ed25519", nullptr}, {"ecdsa", "384"}, {"rsa", "2048"}};
+
+TEST_F(KeyInteropTest, ReadsKeysMadeBySshKeygen) {
+    for (const KeyType& type : keyTypes) {
+        for (const QString& passphrase : {QString(), QStringLiteral("correct horse")}) {
+            const QString name = QStringLiteral("%1_%2").arg(type.sshKeygenType).arg(passphrase.isEmpty());
+            QStringList args{"-q", "-t", type.sshKeygenType, "-N", passphrase, "-C", "me@host", "-f", path(name)};
+            if (type.bits) {
+                args << "-b" << type.bits;
+            }
+            run("ssh-keygen", args);
+            const QString pem = readFile(name);
+            const QString expected = readFile(name + ".pub").trimmed();
+            EXPECT_EQ(TessikUtils::publicKeyFromPrivatePem(pem, passphrase), expected) << name.toStdString();
+            EXPECT_EQ(TessikUtils::privateKeyPassphraseRequirement(pem),
+                      passphrase.isEmpty() ? PrivateKeyPassphraseRequirement::notNeeded
+                                           : PrivateKeyPassphraseRequirement::required);
+            if (!passphrase.isEmpty()) {
+                EXPECT_THROW(TessikUtils::publicKeyFromPrivatePem(pem, "wrong"), TessikException);
+                try {
+                    TessikUtils::convertPrivateKeyToPkcs8(pem);
+                    ADD_FAILURE() << "a protected key converted without its passphrase";
+                } catch (const TessikException& error) {
+                    EXPECT_STREQ(error.what(), "Failed to parse as SSH OpenSSH format");
+                }
+            } else {
+                const QString pkcs8 = TessikUtils::convertPrivateKeyToPkcs8(pem);
+                EXPECT_TRUE(pkcs8.startsWith("-----BEGIN PRIVATE KEY-----")) << name.toStdString();
+                // The PKCS #8 form reads back as the same key (first attempt: a generic key).
+                writeFile(name + ".p8", pkcs8);
+                EXPECT_EQ(blob(TessikUtils::publicKeyFromPrivatePem(pkcs8)), blob(expected));
+                if (QLatin1String(type.sshKeygenType) !=
+                    QLatin1String("ed25519")) { // ssh-keygen reads no PKCS #8 Ed25519
+                    EXPECT_EQ(blob(run("ssh-keygen", {"-y", "-f", path(name + ".p8")})), blob(expected));
+                }
+                EXPECT_EQ(TessikUtils::convertPrivateKeyToPkcs8(pkcs8), pkcs8);
+            }
+        }
+    }
+}
+
+TEST_F(KeyInteropTest, SshKeygenReadsOurKeys) {
+    const QString passphrase = QStringLiteral("pässphrase");
+    const GeneratedKeyPair pairs[] = {
+        TessikUtils::generateSshEd25519KeyPair("ours ed", passphrase),
+        TessikUtils::generateSshEcKeyPair("  ", EcCurve::nistP256, QString()),
+        TessikUtils::generateSshEcKeyPair("ours 521", EcCurve::nistP521, passphrase),
+        TessikUtils::generateSshRsaKeyPair(2048, "ours rsa", QString()),
+    };
+    int index = 0;
+    for (const GeneratedKeyPair& pair : pairs) {
+        const QString name = QStringLiteral("ours%1").arg(index++);
+        writeFile(name, pair.privateKeyString);
+        const bool protectedKey = pair.comment != QString() && pair.comment != "ours rsa";
+        const QString derived =
+            run("ssh-keygen", {"-y", "-P", protectedKey ? passphrase : QString(), "-f", path(name)});
+        EXPECT_EQ(derived, pair.publicKeyString) << name.toStdString();
+        EXPECT_FALSE(pair.publicKeyString.endsWith(QLatin1Char(' ')));
+        EXPECT_EQ(TessikUtils::privateKeyPassphraseRequirement(pair.privateKeyString),
+                  protectedKey ? PrivateKeyPassphraseRequirement::required
+                               : PrivateKeyPassphraseRequirement::notNeeded);
+    }
+    EXPECT_EQ(pairs[1].comment, QString()); // a blank comment counts as none
+    EXPECT_EQ(pairs[1].publicKeyString.count(QLatin1Char(' ')), 1);
+}
+
+TEST_F(KeyInteropTest, ReadsKeysMadeByPuttygen) {
+    writeFile("pass", "secret words");
+    for (const KeyType& type : keyTypes) {
+        const QString name = QStringLiteral("%1.ppk").arg(type.sshKeygenType);
+        QStringList args{"-q", "-t",       type.sshKeygenType, "-C",        "putty key",
+                         "-o", path(name), "--new-passphrase", path("pass")};
+        if (type.bits) {
+            args << "-b" << type.bits;
+        }
+        run("puttygen", args);
+        const QString expected =
+            run("puttygen", {path(name), "-O", "public-openssh", "--old-passphrase", path("pass")});
+        const QString ppk = readFile(name);
+        EXPECT_EQ(puttyBlob(TessikUtils::puttyPublicKeyFromPpkString(ppk, "secret words")), blob(expected));
+        try {
+            TessikUtils::puttyPublicKeyFromPpkString(ppk);
+            ADD_FAILURE() << "an encrypted key file was read without a passphrase";
+        } catch (const TessikException& error) {
+            EXPECT_STREQ(error.what(), "PPK is encrypted");
+        }
+        EXPECT_THROW(TessikUtils::puttyPublicKeyFromPpkString(ppk, "wrong"), TessikException);
+    }
+}
+
+TEST_F(KeyInteropTest, PuttygenReadsOurKeyFiles) {
+    writeFile("pass", "our passphrase");
+    const GeneratedKeyPair pairs[] = {
+        TessikUtils::generatePuttyEd25519KeyPair("ed comment", "our passphrase"),
+        TessikUtils::generatePuttyEcKeyPair("ec comment", EcCurve::nistP384, QString()),
+        TessikUtils::generatePuttyRsaKeyPair(2048, "rsa comment", "our passphrase"),
+    };
+    int index = 0;
+    for (const GeneratedKeyPair& pair : pairs) {
+        const QString name = QStringLiteral("ours%1.ppk").arg(index++);
+        writeFile(name, pair.privateKeyString);
+        const bool encrypted = pair.privateKeyString.contains("Encryption: aes256-cbc");
+        EXPECT_EQ(encrypted, index != 2);
+        QStringList passArgs;
+        if (encrypted) {
+            passArgs << "--old-passphrase" << path("pass");
+        }
+        const QString openssh = run("puttygen", QStringList{path(name), "-O", "public-openssh"} + passArgs);
+        EXPECT_EQ(blob(openssh), puttyBlob(pair.publicKeyString)) << name.toStdString();
+        EXPECT_TRUE(openssh.endsWith(pair.comment));
+        // The private part converts to a key that ssh-keygen accepts.
+        run("puttygen", QStringList{path(name), "-O", "private-openssh", "-o", path(name + ".pem")} + passArgs);
+        EXPECT_EQ(blob(run("ssh-keygen", {"-y", "-P", encrypted ? "our passphrase" : "", "-f", path(name + ".pem")})),
+                  blob(openssh));
+        EXPECT_EQ(puttyBlob(TessikUtils::puttyPublicKeyFromPpkString(pair.privateKeyString, "our passphrase")),
+                  blob(openssh));
+        EXPECT_FALSE(pair.publicKeyString.contains(pair.comment));
+    }
+}
+
+TEST(TessikUtilsTest, EcCurveFromKeySize) {
+    EXPECT_EQ(ecCurveFromKeySize(256), EcCurve::nistP256);
+    EXPECT_EQ(ecCurveFromKeySize(384), EcCurve::nistP384);
+    EXPECT_EQ(ecCurveFromKeySize(521), EcCurve::nistP521);
+    EXPECT_EQ(ecCurveToString(EcCurve::nistP384), QStringLiteral("EcCurve.nistP384"));
+    for (int size : {255, 257, 383, 385, 520, 522}) {
+        try {
+            ecCurveFromKeySize(size);
+            ADD_FAILURE() << size;
+        } catch (const std::invalid_argument& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Unsupported ECDSA key size (expected 256/384/521, got " + std::to_string(size) + ")");
+        }
+    }
+}
+
+TEST(TessikUtilsTest, DamagedInputFailsCleanly) {
+    const GeneratedKeyPair ssh = TessikUtils::generateSshEd25519KeyPair("c", QString());
+    const GeneratedKeyPair putty = TessikUtils::generatePuttyEd25519KeyPair("c", QString());
+    EXPECT_EQ(TessikUtils::privateKeyPassphraseRequirement("not a key"), PrivateKeyPassphraseRequirement::invalid);
+    EXPECT_EQ(
+        TessikUtils::privateKeyPassphraseRequirement("-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n"),
+        PrivateKeyPassphraseRequirement::required);
+
+    QString truncated = ssh.privateKeyString;
+    truncated.remove(80, 40);
+    EXPECT_THROW(TessikUtils::publicKeyFromPrivatePem(truncated), TessikException);
+    EXPECT_THROW(TessikUtils::convertPrivateKeyToPkcs8("garbage"), TessikException);
+
+    QString tampered = putty.privateKeyString;
+    const qsizetype at = tampered.indexOf("Private-Lines: 1\n") + 17;
+    tampered[at] = tampered[at] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    EXPECT_THROW(TessikUtils::puttyPublicKeyFromPpkString(tampered), TessikException);
+    EXPECT_THROW(TessikUtils::puttyPublicKeyFromPpkString("PuTTY-User-Key-File-3: ssh-rsa\n"), TessikException);
+}
+
+} // namespace
+} // namespace strovane
