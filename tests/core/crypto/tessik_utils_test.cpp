@@ -157,6 +157,13 @@ TEST_F(KeyInteropTest, ReadsKeysMadeByPuttygen) {
         }
         EXPECT_THROW(TessikUtils::puttyPublicKeyFromPpkString(ppk, "wrong"), TessikException);
     }
+    // Version 2 files still in use are read too.
+    run("puttygen", {"-q", "-t", "ed25519", "-C", "old", "-o", path("v2.ppk"), "--ppk-param", "version=2",
+                     "--new-passphrase", path("pass")});
+    const QString v2 = readFile("v2.ppk");
+    ASSERT_TRUE(v2.startsWith("PuTTY-User-Key-File-2"));
+    EXPECT_EQ(puttyBlob(TessikUtils::puttyPublicKeyFromPpkString(v2, "secret words")),
+              blob(run("puttygen", {path("v2.ppk"), "-O", "public-openssh", "--old-passphrase", path("pass")})));
 }
 
 TEST_F(KeyInteropTest, PuttygenReadsOurKeyFiles) {
@@ -223,6 +230,53 @@ TEST(TessikUtilsTest, DamagedInputFailsCleanly) {
     tampered[at] = tampered[at] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     EXPECT_THROW(TessikUtils::puttyPublicKeyFromPpkString(tampered), TessikException);
     EXPECT_THROW(TessikUtils::puttyPublicKeyFromPpkString("PuTTY-User-Key-File-3: ssh-rsa\n"), TessikException);
+}
+
+} // namespace
+} // namespace strovane
+
+namespace strovane {
+namespace {
+
+// The real library with counters around the PuTTY encryption calls.
+int configDefaults = 0;
+int encrypts = 0;
+const TessikApi* realApi = nullptr;
+void* countingConfigDefault() {
+    ++configDefaults;
+    return realApi->puttyEncryptionConfigDefault();
+}
+TessikResultRecord* countingEncrypt(const void* ppk, const char* pass, size_t len, const void* config) {
+    ++encrypts;
+    return realApi->puttyEncrypt(ppk, pass, len, config);
+}
+
+TEST(TessikUtilsTest, PuttyGeneratorsEncryptOnlyWithAPassphrase) {
+    realApi = &TessikLibrary::api();
+    TessikApi counting = *realApi;
+    counting.puttyEncryptionConfigDefault = countingConfigDefault;
+    counting.puttyEncrypt = countingEncrypt;
+    TessikLibrary::setApiForTesting(&counting);
+    const GeneratedKeyPair plain = TessikUtils::generatePuttyEd25519KeyPair("c", QString());
+    EXPECT_EQ(configDefaults + encrypts, 0);
+    const GeneratedKeyPair locked = TessikUtils::generatePuttyEd25519KeyPair("c", "pw");
+    EXPECT_EQ(configDefaults, 1);
+    EXPECT_EQ(encrypts, 1);
+    EXPECT_TRUE(locked.privateKeyString.contains("Encryption: aes256-cbc"));
+    EXPECT_FALSE(plain.privateKeyString.contains("Encryption: aes256-cbc"));
+    TessikLibrary::setApiForTesting(nullptr);
+}
+
+TEST(TessikUtilsTest, DisposedHandleRaisesFreed) {
+    GeneratedKeyPair pair = TessikUtils::generateSshEd25519KeyPair("c", QString());
+    auto key = std::get<std::shared_ptr<SshPrivateKeyHandle>>(pair.privateKey);
+    key->dispose();
+    try {
+        key->getComment();
+        FAIL();
+    } catch (const TessikStateError& error) {
+        EXPECT_STREQ(error.what(), "freed");
+    }
 }
 
 } // namespace
