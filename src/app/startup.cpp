@@ -7,6 +7,7 @@
 #include "platform/windowing/monitor.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 
 namespace strovane {
@@ -69,6 +70,8 @@ void Startup::startMainWindow() {
 
     auto window = std::make_unique<MainWindow>();
     window->resize(size);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->geometry().center() - window->rect().center());
     window->setMinimumSize(MainWindowGeometry::minimumWidth, MainWindowGeometry::minimumHeight);
     if (maximized)
         window->showMaximized();
