@@ -6,8 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <concepts>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 class QJsonArray;
@@ -31,9 +33,13 @@ public:
     static QString jsonEncodeSafe(const QJsonArray& value);
     static QString jsonEncodeSafe(const QString& value);
     static QString jsonEncodeSafe(const QVariant& value);
-    // Records that write themselves to JSON.
+    // Records that write themselves to JSON (a toJson() giving a QJsonObject, QJsonArray or QJsonValue; not
+    // QJsonDocument's text, which would otherwise sneak in as a string).
     template <class T>
-    requires requires(const T& v) { QJsonValue(v.toJson()); }
+    requires requires(const T& v) {
+        { v.toJson() } -> std::convertible_to<QJsonValue>;
+        requires !std::is_convertible_v<decltype(v.toJson()), const char*>;
+    }
     static QString jsonEncodeSafe(const T& value) { return jsonEncodeSafe(QJsonValue(value.toJson())); }
 
     // Tolerant reading: an object or array when the text (or the Base64 text of it) is JSON, after invalid

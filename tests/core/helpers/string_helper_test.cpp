@@ -146,6 +146,8 @@ TEST_F(StringHelperLogTest, EncodeWritesCompactJsonWithoutInvisibleCharacters) {
          StringHelper::jsonEncodeSafe(
              QVariant(QVariantMap{{QStringLiteral("l"), QVariantList{1, QStringLiteral("s")}}})),
          QStringLiteral(R"({"l":[1,"s"]})")},
+        {"document", StringHelper::jsonEncodeSafe(QJsonDocument(QJsonArray{QStringLiteral("d")})),
+         QStringLiteral(R"(["d"])")},
         {"self-writing record", StringHelper::jsonEncodeSafe(SelfWriting{QStringLiteral("n")}),
          QStringLiteral(R"({"name":"n"})")},
     };
