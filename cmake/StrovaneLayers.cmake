@@ -23,8 +23,8 @@ function(strovane_add_layer name)
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     target_compile_options(${target} PRIVATE ${STROVANE_WARNINGS})
-    target_compile_definitions(${target} PUBLIC STROVANE_VERSION="${PROJECT_VERSION}"
-        STROVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    # No absolute paths in definitions: they would defeat ccache across clones.
+    target_compile_definitions(${target} PUBLIC STROVANE_VERSION="${PROJECT_VERSION}")
     target_precompile_headers(${target} PRIVATE ${STROVANE_PCH_HEADERS})
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()

@@ -1,11 +1,13 @@
 #include "app/startup.h"
 
 #include "app/main_window.h"
+#include "core/log/log_helper.h"
 #include "core/paths/app_paths.h"
 #include "core/prefs/shared_preferences.h"
 #include "platform/windowing/monitor.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 
 namespace strovane {
@@ -17,7 +19,12 @@ ProcessState& processState() {
 
 Startup::Startup(QStringList arguments) : arguments_(std::move(arguments)) {}
 
-Startup::~Startup() = default;
+Startup::~Startup() {
+    // The preferences go with this object; nothing may read them through the log afterwards.
+    LogHelper::setAdvancedLoggingSource({});
+    if (processState().preferences == preferences_.get())
+        processState().preferences = nullptr;
+}
 
 bool Startup::run() {
     runPrelude();
@@ -34,16 +41,22 @@ void Startup::runPrelude() {
     // subsystems that use them; legacy data-folder migration runs here, before the log exists.
     const QString supportDir = AppPaths::applicationSupportDirectory();
     AppPaths::ensureDirectory(supportDir);
-    preferences_ = std::make_unique<SharedPreferences>(supportDir + QLatin1Char('/') +
-                                                       QLatin1String(SharedPreferences::fileName));
+    preferences_ =
+        std::make_unique<SharedPreferences>(supportDir + QLatin1Char('/') + QLatin1String(SharedPreferences::fileName));
     ProcessState& state = processState();
     state.preferences = preferences_.get();
     // Trusted certificates, the environment file and feature-flag pruning follow here.
     state.developerMode = preferences_->getBool(QStringLiteral("devActivated")).value_or(false);
+    SharedPreferences* prefs = preferences_.get();
+    LogHelper::setAdvancedLoggingSource(
+        [prefs] { return prefs->getBool(QStringLiteral("advancedLogging")).value_or(false); });
 }
 
 void Startup::startMainWindow() {
     SharedPreferences& prefs = *preferences_;
+    LogHelper::init();
+    if (!prefs.corruptFileNote().isEmpty())
+        LogHelper::writeInLog(prefs.corruptFileNote(), LogLevel::warning);
     // Policies, deployment configuration, templates, stale-install clean-up and update checks
     // are started here by the configuration subsystem.
     const QSize size = initialWindowSize(prefs.getDouble(QStringLiteral("windowWidth")),
@@ -57,6 +70,8 @@ void Startup::startMainWindow() {
 
     auto window = std::make_unique<MainWindow>();
     window->resize(size);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->geometry().center() - window->rect().center());
     window->setMinimumSize(MainWindowGeometry::minimumWidth, MainWindowGeometry::minimumHeight);
     if (maximized)
         window->showMaximized();

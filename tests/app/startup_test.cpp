@@ -42,8 +42,8 @@ TEST(StartupTest, MainWindowOpensWithTitleAndStoredSize) {
 
 TEST(StartupTest, SecondaryWindowIsFramelessAndHidden) {
     test::TempHome home;
-    Startup startup({QStringLiteral("multi_window"), QStringLiteral("1"),
-                     QStringLiteral(R"({"args1":"create_sub_window"})")});
+    Startup startup(
+        {QStringLiteral("multi_window"), QStringLiteral("1"), QStringLiteral(R"({"args1":"create_sub_window"})")});
     ASSERT_TRUE(startup.run());
     EXPECT_EQ(startup.mode(), WindowMode::QuickAccess);
     EXPECT_TRUE(processState().quickAccess);

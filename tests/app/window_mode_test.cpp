@@ -56,8 +56,8 @@ TEST(WindowModeTest, InitialSizeFollowsPreferencesAndMonitor) {
     const Case cases[] = {
         {std::nullopt, std::nullopt, fullHd, QSize(1200, 850)},
         {1300.0, 900.0, fullHd, QSize(1300, 900)},
-        {3000.0, 900.0, fullHd, fullHd},           // too wide: the whole monitor
-        {1300.0, 1001.0, fullHd, fullHd},          // too high: the whole monitor
+        {3000.0, 900.0, fullHd, fullHd},             // too wide: the whole monitor
+        {1300.0, 1001.0, fullHd, fullHd},            // too high: the whole monitor
         {1920.0, 1000.0, fullHd, QSize(1920, 1000)}, // exactly fits
         {3000.0, 3000.0, std::nullopt, QSize(3000, 3000)},
     };
