@@ -1,11 +1,11 @@
 #include "core/config/config_log.h"
 
-#include <QDebug>
+#include "core/log/log_helper.h"
 
 namespace strovane {
 
 void logConfigProblem(const QString& message) {
-    qWarning().noquote() << message;
+    LogHelper::writeInLog(message, LogLevel::warning);
 }
 
 } // namespace strovane

@@ -1,5 +1,6 @@
 #include "core/config/app_env.h"
 #include "core/config/configuration.h"
+#include "core/log/log_helper.h"
 #include "core/prefs/shared_preferences.h"
 
 #include <QFile>
@@ -15,7 +16,16 @@ protected:
     QTemporaryDir dir;
     SharedPreferences prefs{dir.filePath(QStringLiteral("prefs.json"))};
 
-    void TearDown() override { AppEnv::setEnvironment(EnvFile()); }
+    void SetUp() override { LogHelper::setDirectoryForTesting(dir.path()); }
+    void TearDown() override {
+        AppEnv::setEnvironment(EnvFile());
+        LogHelper::dispose();
+        LogHelper::setDirectoryForTesting({});
+    }
+    QString logText() const {
+        QFile file(dir.filePath(LogHelper::getFileName()));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
 
     static void useFlags(const QString& flagsLine) {
         EnvFile env;
@@ -82,6 +92,10 @@ TEST_F(ConfigTest, EnvFileSkipsMalformedLinesAndKeepsTheRest) {
     EXPECT_EQ(env.value(QStringLiteral("A")), QStringLiteral("1"));
     EXPECT_EQ(env.value(QStringLiteral("B")), QStringLiteral("two = parts"));
     EXPECT_EQ(env.values().size(), 2);
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("Environment file x, line 3:"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Environment file x, line 5:"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("line 1:")));
 
     QTemporaryDir d;
     EXPECT_FALSE(env.load(d.filePath(QStringLiteral("missing.env"))));

@@ -96,7 +96,7 @@ QList<KeyUse> keyUsesInSources() {
     static const QRegularExpression call(
         QStringLiteral("\\b(Translate|TranslateRich)\\(\\s*(?:QStringLiteral\\(|QLatin1String\\(|u)?\"([^\"]+)\""));
     QList<KeyUse> uses;
-    QDirIterator it(QStringLiteral(STROVANE_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+    QDirIterator it(QStringLiteral(STROVANE_TEST_DATA_DIR "/../../src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                     QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
@@ -137,6 +137,7 @@ TEST(BundleKeysTest, EveryKeyTheCodeUsesIsInTheEnglishBundleWithMatchingPlacehol
     AppLocalizations::clearCache();
     const auto english = AppLocalizations::loadBundle(AppLocalizations::fallbackAssetPath());
     ASSERT_NE(english, nullptr);
+    ASSERT_TRUE(QFile::exists(QStringLiteral(STROVANE_TEST_DATA_DIR "/../../src/core/i18n/translate.h")));
     for (const KeyUse& use : keyUsesInSources()) {
         const QString where = use.file + QLatin1Char(':') + QString::number(use.line);
         const auto text = english->constFind(use.key);

@@ -1,6 +1,10 @@
 #include "core/i18n/app_localizations.h"
 #include "core/i18n/text_formatters.h"
 #include "core/i18n/translate.h"
+#include "core/log/log_helper.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -11,12 +15,21 @@ namespace {
 // Italian one that does not parse, and no Spanish one.
 class TranslateTest : public ::testing::Test {
 protected:
+    QTemporaryDir logDir;
+
+    QString logText() const {
+        QFile file(logDir.filePath(LogHelper::getFileName()));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
     void SetUp() override {
+        LogHelper::setDirectoryForTesting(logDir.path());
         AppLocalizations::setCurrent(nullptr);
         AppLocalizations::clearCache();
         AppLocalizations::setBundleRoot(QStringLiteral(STROVANE_TEST_DATA_DIR "/i18n/"));
     }
     void TearDown() override {
+        LogHelper::dispose();
+        LogHelper::setDirectoryForTesting({});
         AppLocalizations::setCurrent(nullptr);
         AppLocalizations::clearCache();
         AppLocalizations::setBundleRoot(QString::fromLatin1(AppLocalizations::defaultBundleRoot));
@@ -77,6 +90,10 @@ TEST_F(TranslateTest, UnreadableBundlesAreSkippedAndEnglishApplies) {
     use("es"); // missing
     EXPECT_EQ(Translate(QStringLiteral("shared")), QStringLiteral("Shared text"));
     EXPECT_EQ(AppLocalizations::loadBundle(AppLocalizations::assetPathFor(Locale(QStringLiteral("it")))), nullptr);
+    // One line per unreadable bundle, naming the file and, for a parse error, the line.
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("it.json, line 3:"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("es.json could not be read"))) << log.toStdString();
 }
 
 TEST_F(TranslateTest, LowerIfGermanOnlyInGerman) {
