@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/config/state_error.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-#include <stdexcept>
 #include <variant>
 
 namespace strovane {
@@ -18,12 +19,6 @@ using ConfigurationValue = std::variant<QString, QStringList>;
 
 // An ordered key-value profile of the services the program talks to.
 using ConfigurationProfile = QList<QPair<QString, ConfigurationValue>>;
-
-// Thrown when configuration is asked for before the preferences store exists.
-class StateError : public std::logic_error {
-public:
-    using std::logic_error::logic_error;
-};
 
 // The built-in configuration profiles: development and production endpoints, client identifiers
 // and OAuth parameters. The preference "useDev" selects the development profile; in that mode a
