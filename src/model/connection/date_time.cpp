@@ -61,6 +61,9 @@ bool compose(qint64 year, qint64 month, qint64 day, qint64 hour, qint64 minute, 
     if (year > 1'000'000 || year < -1'000'000)
         return false;
     const qint64 days = daysFromCivil(year, month, 1) + (day - 1);
+    // Guard the multiplication below; the exact limit is checked on the total.
+    if (days > 100'000'001 || days < -100'000'001)
+        return false;
     const qint64 total = days * kUsPerDay + ((hour * 60 + minute - offsetMinutes) * 60 + second) * kUsPerSecond + us;
     if (total > kMaxUs || total < -kMaxUs)
         return false;
