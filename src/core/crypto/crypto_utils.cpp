@@ -2,6 +2,7 @@
 
 #include "core/crypto/base64_text.h"
 #include "core/crypto/crypto_log.h"
+#include "core/helpers/string_helper.h"
 #include "platform/native_crypto/native_buffer.h"
 #include "platform/native_crypto/native_crypto_library.h"
 
@@ -114,12 +115,11 @@ std::optional<QByteArray> decryptRaw(const CryptoInput& data, const CryptoInput&
 }
 
 std::optional<QJsonObject> parseObject(const QString& text) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text.trimmed().toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+    const QJsonValue value = StringHelper::jsonDecodeSafe(text);
+    if (!value.isObject()) {
         return std::nullopt;
     }
-    return doc.object();
+    return value.toObject();
 }
 
 } // namespace
