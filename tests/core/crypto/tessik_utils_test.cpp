@@ -281,3 +281,52 @@ TEST(TessikUtilsTest, DisposedHandleRaisesFreed) {
 
 } // namespace
 } // namespace strovane
+
+namespace strovane {
+namespace {
+
+QString rewrap(const QString& label, const QByteArray& data) {
+    QString text = "-----BEGIN " + label + "-----\n";
+    const QString body = QString::fromLatin1(data.toBase64());
+    for (qsizetype i = 0; i < body.size(); i += 70) {
+        text += body.mid(i, 70) + "\n";
+    }
+    return text + "-----END " + label + "-----\n";
+}
+
+QByteArray pemBody(const QString& pem) {
+    QStringList lines = pem.split('\n', Qt::SkipEmptyParts);
+    lines.removeFirst();
+    lines.removeLast();
+    return QByteArray::fromBase64(lines.join("").toLatin1());
+}
+
+// Every truncation and every flipped byte of a key file is refused cleanly or read as a key.
+TEST(TessikUtilsTest, DamagedKeyFilesNeverCrash) {
+    for (const GeneratedKeyPair& pair : {TessikUtils::generateSshEd25519KeyPair("c", QString()),
+                                         TessikUtils::generateSshEcKeyPair("c", EcCurve::nistP256, QString())}) {
+        const QByteArray data = pemBody(pair.privateKeyString);
+        ASSERT_FALSE(data.isEmpty());
+        for (qsizetype i = 0; i < data.size(); ++i) {
+            QByteArray flipped = data;
+            flipped[i] = char(flipped[i] ^ 0x5A);
+            for (const QByteArray& damaged : {data.left(i), flipped}) {
+                try {
+                    const QString line = TessikUtils::publicKeyFromPrivatePem(rewrap("OPENSSH PRIVATE KEY", damaged));
+                    EXPECT_FALSE(line.isEmpty());
+                } catch (const TessikException&) {
+                }
+            }
+        }
+    }
+    const QString ppk = TessikUtils::generatePuttyEcKeyPair("c", EcCurve::nistP256, QString()).privateKeyString;
+    for (qsizetype i = 0; i < ppk.size(); ++i) {
+        try {
+            TessikUtils::puttyPublicKeyFromPpkString(ppk.left(i));
+        } catch (const TessikException&) {
+        }
+    }
+}
+
+} // namespace
+} // namespace strovane

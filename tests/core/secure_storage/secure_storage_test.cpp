@@ -267,3 +267,25 @@ TEST(SecureStorageDefaultTest, DefaultStoragePersistsWithTheKeyFile) {
 
 } // namespace
 } // namespace strovane
+
+namespace strovane {
+namespace {
+
+TEST(SecretServiceKeySourceTest, NoSessionBusMeansUnavailableNotMissing) {
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    SecretServiceKeySource keyring(QStringLiteral("test"));
+    EXPECT_FALSE(keyring.available());
+    try {
+        keyring.loadKey();
+        ADD_FAILURE() << "expected an error";
+    } catch (const DataProtectionError& error) {
+        EXPECT_EQ(error.kind(), DataProtectionError::Kind::unavailable);
+    }
+    if (!bus.isEmpty()) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    }
+}
+
+} // namespace
+} // namespace strovane
