@@ -138,8 +138,13 @@ void WindowsAppDataMigrationHelper::migrateIfNeeded() {
 void WindowsAppDataMigrationHelper::migrateDirectory(const QString& current, const QString& legacy,
                                                      const QString& storage) {
     try {
-        if (!isDirectory(legacy))
+        if (!isDirectory(legacy)) {
+            // Something other than a folder under the legacy name is not ours to move.
+            if (exists(legacy))
+                writeLog(current, QStringLiteral("Migration skipped for ") + storage + QStringLiteral(": ") + legacy +
+                                      QStringLiteral(" is not a folder; left untouched."));
             return;
+        }
         if (exists(current)) {
             if (containsUserData(current)) {
                 writeLog(current, QStringLiteral("Migration skipped for ") + storage +

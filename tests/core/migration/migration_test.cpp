@@ -83,6 +83,16 @@ TEST_F(MigrationTest, NoLegacyFolderChangesNothing) {
     EXPECT_FALSE(QFileInfo::exists(paths.currentLocalDirectory()));
 }
 
+TEST_F(MigrationTest, ALegacyNameThatIsNoFolderIsLeftAndNoted) {
+    write(paths.legacyLocalDirectory(), "not a folder");
+    helper.migrateIfNeeded();
+    EXPECT_EQ(read(paths.legacyLocalDirectory()), QStringLiteral("not a folder"));
+    EXPECT_EQ(pendingLog(paths.currentLocalDirectory()),
+              QStringLiteral("[2026-01-02T03:04:05.123Z] Migration skipped for local: ") +
+                  paths.legacyLocalDirectory() + QStringLiteral(" is not a folder; left untouched.\n"));
+    EXPECT_FALSE(QFileInfo::exists(paths.currentRoamingDirectory()));
+}
+
 TEST_F(MigrationTest, PopulatedLegacyFolderIsRenamedIntoPlace) {
     populateLegacy();
     // A current folder holding only an earlier marker and pending log does not count as data.
