@@ -4,8 +4,8 @@
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QLocale>
 #include <QJsonObject>
+#include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
