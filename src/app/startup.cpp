@@ -1,11 +1,14 @@
 #include "app/startup.h"
 
 #include "app/main_window.h"
+#include "core/log/log_helper.h"
 #include "core/paths/app_paths.h"
 #include "core/prefs/shared_preferences.h"
+#include "platform/desktop_integration/single_instance.h"
 #include "platform/windowing/monitor.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 
 namespace strovane {
@@ -15,17 +18,22 @@ ProcessState& processState() {
     return state;
 }
 
-Startup::Startup(QStringList arguments) : arguments_(std::move(arguments)) {}
+Startup::Startup(QStringList arguments, QString singleInstanceSocket)
+    : arguments_(std::move(arguments)), singleInstanceSocket_(std::move(singleInstanceSocket)) {}
 
-Startup::~Startup() = default;
+Startup::~Startup() {
+    // The preferences go with this object; nothing may read them through the log afterwards.
+    LogHelper::setAdvancedLoggingSource({});
+    if (processState().preferences == preferences_.get())
+        processState().preferences = nullptr;
+}
 
 bool Startup::run() {
     runPrelude();
     mode_ = selectWindowMode(arguments_);
     if (mode_ == WindowMode::Main)
-        startMainWindow();
-    else
-        startSecondaryWindow();
+        return startMainWindow();
+    startSecondaryWindow();
     return true;
 }
 
@@ -34,16 +42,29 @@ void Startup::runPrelude() {
     // subsystems that use them; legacy data-folder migration runs here, before the log exists.
     const QString supportDir = AppPaths::applicationSupportDirectory();
     AppPaths::ensureDirectory(supportDir);
-    preferences_ = std::make_unique<SharedPreferences>(supportDir + QLatin1Char('/') +
-                                                       QLatin1String(SharedPreferences::fileName));
+    preferences_ =
+        std::make_unique<SharedPreferences>(supportDir + QLatin1Char('/') + QLatin1String(SharedPreferences::fileName));
     ProcessState& state = processState();
     state.preferences = preferences_.get();
     // Trusted certificates, the environment file and feature-flag pruning follow here.
     state.developerMode = preferences_->getBool(QStringLiteral("devActivated")).value_or(false);
+    SharedPreferences* prefs = preferences_.get();
+    LogHelper::setAdvancedLoggingSource(
+        [prefs] { return prefs->getBool(QStringLiteral("advancedLogging")).value_or(false); });
 }
 
-void Startup::startMainWindow() {
+bool Startup::startMainWindow() {
+    // A second start hands its command line to the running window and ends before it writes
+    // anything: its start-up would otherwise store "locked" in the preferences both share.
+    singleInstance_ = std::make_unique<SingleInstance>(
+        singleInstanceSocket_.isEmpty() ? SingleInstance::defaultSocketPath() : singleInstanceSocket_);
+    if (!singleInstance_->ensureSingle(arguments_))
+        return false;
+
     SharedPreferences& prefs = *preferences_;
+    LogHelper::init();
+    if (!prefs.corruptFileNote().isEmpty())
+        LogHelper::writeInLog(prefs.corruptFileNote(), LogLevel::warning);
     // Policies, deployment configuration, templates, stale-install clean-up and update checks
     // are started here by the configuration subsystem.
     const QSize size = initialWindowSize(prefs.getDouble(QStringLiteral("windowWidth")),
@@ -57,13 +78,21 @@ void Startup::startMainWindow() {
 
     auto window = std::make_unique<MainWindow>();
     window->resize(size);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->geometry().center() - window->rect().center());
     window->setMinimumSize(MainWindowGeometry::minimumWidth, MainWindowGeometry::minimumHeight);
     if (maximized)
         window->showMaximized();
     else
         window->show();
     window->activateWindow();
+    QObject::connect(singleInstance_.get(), &SingleInstance::anotherInstanceStarted, window.get(), [w = window.get()] {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    });
     window_ = std::move(window);
+    return true;
 }
 
 void Startup::startSecondaryWindow() {
