@@ -21,7 +21,7 @@ struct RebuildQueue {
 };
 
 RebuildQueue& rebuildQueue() {
-    static RebuildQueue queue;
+    thread_local RebuildQueue queue;
     return queue;
 }
 

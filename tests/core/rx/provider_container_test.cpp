@@ -575,6 +575,54 @@ TEST(RxScope, FamilyMemberAndNotifierOverrides) {
     EXPECT_EQ(container.read(counters("2")), 2);
 }
 
+TEST(RxScope, DestroyingANestedContainerReleasesWhatItUsedOfTheParent) {
+    int disposals = 0;
+    const Provider<int> session{"session", AutoDispose, [&](Ref& ref) {
+                                    ref.onDispose([&] { ++disposals; });
+                                    return 1;
+                                }};
+    const Provider<int> setting{"setting", KeepAlive, [](Ref&) {
+                                    return 1;
+                                }};
+    const auto local = [&] {
+        Provider<int> p{"local", KeepAlive, [&](Ref& ref) {
+                            return ref.watch(session) + ref.watch(setting);
+                        }};
+        p.dependsOn({&setting});
+        return p;
+    }();
+    ProviderContainer root;
+    {
+        ProviderContainer screen({setting.overrideWithValue(10)}, &root);
+        EXPECT_EQ(screen.read(local), 11);
+        turn();
+        EXPECT_TRUE(root.exists(session)); // watched by the screen's provider
+        EXPECT_FALSE(root.exists(local));
+    }
+    turn();
+    EXPECT_FALSE(root.exists(session));
+    EXPECT_EQ(disposals, 1);
+}
+
+TEST(RxLifetime, InvalidateStartsTheStateOver) {
+    int builds = 0;
+    int disposals = 0;
+    const Provider<int> counted{"counted", KeepAlive, [&](Ref& ref) {
+                                    ref.onDispose([&] { ++disposals; });
+                                    return ++builds;
+                                }};
+    ProviderContainer container;
+    std::vector<int> seen;
+    auto sub = container.listen(counted, [&](const int*, const int& v) { seen.push_back(v); });
+    container.invalidate(counted); // watched: built again at once
+    EXPECT_EQ(seen, std::vector<int>{2});
+    EXPECT_EQ(disposals, 1);
+    sub.close();
+    container.invalidate(counted); // unwatched: built again on the next read
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(container.read(counted), 3);
+}
+
 // ---- RefHolder -----------------------------------------------------------------------------------
 
 TEST(RxRefHolder, FailsBeforeStartUpStoresTheContainer) {
