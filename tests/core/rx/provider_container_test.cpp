@@ -48,6 +48,14 @@ protected:
 };
 inline const NotifierProvider<OpaqueNotifier> opaqueProvider{"opaqueNotifierProvider", KeepAlive};
 
+class FormStateForWatch : public Notifier<bool> {
+public:
+    void set(bool v) { setState(v); }
+
+protected:
+    bool build() override { return false; }
+};
+
 } // namespace
 
 // ---- notification only on a real change --------------------------------------------------------
@@ -244,6 +252,24 @@ TEST(RxDependencies, NotifierBuildStartsOverWhenAWatchedProviderChanges) {
     container.notifier(user).setState("bob");
     EXPECT_EQ(container.read(greeting), "hello bob");
     EXPECT_EQ(&container.notifier(greeting), before); // same notifier, state from build()
+}
+
+TEST(RxDependencies, WatchingANotifierKeepsItWithoutRebuildingOnItsChanges) {
+    const NotifierProvider<FormStateForWatch> lock{"appLockStateNotifierProvider", AutoDispose};
+    int builds = 0;
+    const Provider<FormStateForWatch*> utils{"appUtilsProvider", AutoDispose, [&](Ref& ref) {
+                                                 ++builds;
+                                                 return &ref.watchNotifier(lock);
+                                             }};
+    ProviderContainer container;
+    auto sub = container.listen(utils, [](auto*, const auto&) {});
+    turn();
+    ASSERT_TRUE(container.exists(lock));
+    container.read(utils)->set(true);
+    EXPECT_EQ(builds, 1);
+    sub.close();
+    turn();
+    EXPECT_FALSE(container.exists(lock));
 }
 
 TEST(RxDependencies, BuildFailuresRethrowOnReadAndRecover) {
