@@ -10,6 +10,9 @@
 #include "core/paths/app_paths.h"
 #include "core/policy/policy_manager.h"
 #include "core/prefs/shared_preferences.h"
+#include "core/prefs/shared_preferences_provider.h"
+#include "core/rx/provider_container.h"
+#include "core/rx/ref_holder.h"
 #include "platform/desktop_integration/single_instance.h"
 #include "platform/windowing/monitor.h"
 
@@ -28,8 +31,10 @@ Startup::Startup(QStringList arguments, QString singleInstanceSocket)
     : arguments_(std::move(arguments)), singleInstanceSocket_(std::move(singleInstanceSocket)) {}
 
 Startup::~Startup() {
-    // The preferences go with this object; nothing may read them through the log afterwards.
+    // The window and the container go with this object; nothing may reach them afterwards.
     LogHelper::setAdvancedLoggingSource({});
+    window_.reset();
+    container_.reset();
     if (processState().preferences == preferences_.get())
         processState().preferences = nullptr;
 }
@@ -48,17 +53,22 @@ void Startup::runPrelude() {
     // subsystems that use them. Legacy data folders move into place before anything opens them;
     // the log does not exist yet, so the migration queues its lines.
     WindowsAppDataMigrationHelper().migrateIfNeeded();
-    const QString supportDir = AppPaths::applicationSupportDirectory();
-    AppPaths::ensureDirectory(supportDir);
-    preferences_ =
-        std::make_unique<SharedPreferences>(supportDir + QLatin1Char('/') + QLatin1String(SharedPreferences::fileName));
+    preferences_ = openDefaultSharedPreferences();
+    container_ = std::make_unique<rx::ProviderContainer>(
+        std::vector<rx::Override>{sharedPreferencesProvider.overrideWithValue(preferences_),
+                                  appLocalizationsNotifierOverride(preferences_.get())});
+    rx::RefHolder::set(*container_);
     ProcessState& state = processState();
     state.preferences = preferences_.get();
     // Trusted certificates follow here.
     state.developerMode = preferences_->getBool(QStringLiteral("devActivated")).value_or(false);
-    SharedPreferences* prefs = preferences_.get();
-    LogHelper::setAdvancedLoggingSource(
-        [prefs] { return prefs->getBool(QStringLiteral("advancedLogging")).value_or(false); });
+    // Advanced logging counts as off until the container exists, and reads the preference through it.
+    LogHelper::setAdvancedLoggingSource([] {
+        if (!rx::RefHolder::isInitialized())
+            return false;
+        const auto& prefs = rx::RefHolder::ref().read(sharedPreferencesProvider);
+        return prefs && prefs->getBool(QStringLiteral("advancedLogging")).value_or(false);
+    });
     // Without the shipped environment file no feature flag is declared: every flagged feature
     // stays hidden, which is safe, so start-up goes on and the log says why.
     if (!AppEnv::load())
