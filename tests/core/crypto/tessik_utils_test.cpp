@@ -110,6 +110,25 @@ TEST_F(KeyInteropTest, ReadsKeysMadeBySshKeygen) {
     }
 }
 
+TEST_F(KeyInteropTest, ReadsLegacyPemKeys) {
+    for (const QString& passphrase : {QString(), QStringLiteral("legacy pass")}) {
+        const QString name = QStringLiteral("legacy%1").arg(passphrase.isEmpty());
+        run("ssh-keygen", {"-q", "-t", "ecdsa", "-m", "PEM", "-N", passphrase, "-f", path(name)});
+        const QString pem = readFile(name);
+        ASSERT_TRUE(pem.startsWith("-----BEGIN EC PRIVATE KEY-----"));
+        const QString expected = readFile(name + ".pub");
+        EXPECT_EQ(blob(TessikUtils::publicKeyFromPrivatePem(pem, passphrase)), blob(expected));
+        EXPECT_EQ(TessikUtils::privateKeyPassphraseRequirement(pem),
+                  passphrase.isEmpty() ? PrivateKeyPassphraseRequirement::notNeeded
+                                       : PrivateKeyPassphraseRequirement::required);
+        if (passphrase.isEmpty()) {
+            EXPECT_TRUE(TessikUtils::convertPrivateKeyToPkcs8(pem).startsWith("-----BEGIN PRIVATE KEY-----"));
+        } else {
+            EXPECT_THROW(TessikUtils::publicKeyFromPrivatePem(pem, "wrong"), TessikException);
+        }
+    }
+}
+
 TEST_F(KeyInteropTest, SshKeygenReadsOurKeys) {
     const QString passphrase = QStringLiteral("pässphrase");
     const GeneratedKeyPair pairs[] = {
