@@ -118,9 +118,9 @@ TEST_F(KeyInteropTest, ReadsLegacyPemKeys) {
         ASSERT_TRUE(pem.startsWith("-----BEGIN EC PRIVATE KEY-----"));
         const QString expected = readFile(name + ".pub");
         EXPECT_EQ(blob(TessikUtils::publicKeyFromPrivatePem(pem, passphrase)), blob(expected));
-        EXPECT_EQ(TessikUtils::privateKeyPassphraseRequirement(pem),
-                  passphrase.isEmpty() ? PrivateKeyPassphraseRequirement::notNeeded
-                                       : PrivateKeyPassphraseRequirement::required);
+        EXPECT_EQ(TessikUtils::privateKeyPassphraseRequirement(pem), passphrase.isEmpty()
+                                                                         ? PrivateKeyPassphraseRequirement::notNeeded
+                                                                         : PrivateKeyPassphraseRequirement::required);
         if (passphrase.isEmpty()) {
             EXPECT_TRUE(TessikUtils::convertPrivateKeyToPkcs8(pem).startsWith("-----BEGIN PRIVATE KEY-----"));
         } else {
