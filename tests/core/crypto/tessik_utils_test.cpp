@@ -179,6 +179,15 @@ TEST_F(KeyInteropTest, ReadsKeysMadeByPuttygen) {
     // Version 2 files still in use are read too.
     run("puttygen", {"-q", "-t", "ed25519", "-C", "old", "-o", path("v2.ppk"), "--ppk-param", "version=2",
                      "--new-passphrase", path("pass")});
+    writeFile("empty", "");
+    for (const char* version : {"version=2", "version=3"}) {
+        const QString name = QStringLiteral("plain-%1.ppk").arg(QLatin1String(version));
+        run("puttygen", {"-q", "-t", "ecdsa", "-b", "256", "-C", "plain", "-o", path(name), "--ppk-param", version,
+                         "--new-passphrase", path("empty")});
+        EXPECT_EQ(puttyBlob(TessikUtils::puttyPublicKeyFromPpkString(readFile(name))),
+                  blob(run("puttygen", {path(name), "-O", "public-openssh"})))
+            << version;
+    }
     const QString v2 = readFile("v2.ppk");
     ASSERT_TRUE(v2.startsWith("PuTTY-User-Key-File-2"));
     EXPECT_EQ(puttyBlob(TessikUtils::puttyPublicKeyFromPpkString(v2, "secret words")),
