@@ -24,3 +24,9 @@ string(REPLACE "\n" ";" connection_model_outputs "${connection_model_outputs}")
 list(FILTER connection_model_outputs INCLUDE REGEX "\\.cpp$")
 list(TRANSFORM connection_model_outputs PREPEND ${CMAKE_BINARY_DIR}/generated/model/connection/generated/)
 set_property(SOURCE ${connection_model_outputs} APPEND PROPERTY COMPILE_OPTIONS -O1 -g1)
+
+if(STROVANE_BUILD_TESTS)
+    add_test(NAME connection_model_schema_check_catches_slips
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/codegen/connection_model_check_test.py
+                     ${CMAKE_SOURCE_DIR}/schema/connection)
+endif()

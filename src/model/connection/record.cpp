@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 
 #include <algorithm>
 #include <charconv>
@@ -576,6 +577,26 @@ void Record::setTextByMember(QStringView member, std::optional<QString> v) {
         throw ReadError(ReadError::Kind::Type,
                         QStringLiteral("type 'String' is not a subtype of the field '%1'").arg(member));
     setFieldText(f->id, std::move(v));
+}
+
+void Record::setEnumCodeByMember(QStringView member, const EnumMeta& type, std::optional<qint64> code) {
+    const FieldMeta* f = meta().fieldByMember(member);
+    if (!f || f->type != FieldType::Enum || f->enumMeta != &type)
+        throw ReadError(
+            ReadError::Kind::Type,
+            QStringLiteral("type '%1' is not a subtype of the field '%2'").arg(QLatin1String(type.name), member));
+    setFieldInt(f->id, code);
+}
+
+QJsonValue readValue(const QJsonObject& object, QStringView key) {
+    if (key.isEmpty())
+        return QJsonValue();
+    const QString upper = QString(key.at(0).toUpper()) + key.mid(1).toString();
+    const QJsonValue v = object.value(upper);
+    if (!v.isNull() && !v.isUndefined())
+        return v;
+    const QJsonValue lower = object.value(QString(key.at(0).toLower()) + key.mid(1).toString());
+    return lower.isUndefined() ? QJsonValue() : lower;
 }
 
 // ---- search ---------------------------------------------------------------------------------
