@@ -403,6 +403,7 @@ TEST(ConnectionModelTest, PayloadsAndFlagsAreIndependentAndCopiesAreDeep) {
     ASSERT_TRUE(c.rdp());
     EXPECT_EQ(c.hasCustomer(), std::nullopt);
     const QJsonObject out = obj(c.toJsonText());
+    EXPECT_EQ(out.value("Customer").toObject(), obj(R"({"UnknownProperties":null})"));
     EXPECT_EQ(out.value("RDP").toObject(), obj(R"({"Zeta":1,"a":[]})"));
     EXPECT_FALSE(out.contains("OfflineEmbeddedDataInfo"));
 
@@ -410,6 +411,17 @@ TEST(ConnectionModelTest, PayloadsAndFlagsAreIndependentAndCopiesAreDeep) {
     copy.setName(QString("copy"));
     EXPECT_EQ(c.name(), std::nullopt);
     EXPECT_NE(copy.rdp(), c.rdp());
+}
+
+TEST(ConnectionModelTest, HostOtpIsANestedRecord) {
+    const Connection c = Connection::fromJson(QByteArrayView(R"({"HostOTP":{}})"));
+    ASSERT_TRUE(c.hostOTP());
+    const QJsonObject otp = obj(c.toJsonText()).value("HostOTP").toObject();
+    EXPECT_EQ(otp.size(), 10);
+    EXPECT_TRUE(otp.value("RecoveryCodes").isNull());
+    EXPECT_EQ(readFails<Connection>(R"({"HostOTP":"x"})").kind(), ReadError::Kind::Type);
+    EXPECT_EQ(readFails<Connection>(R"({"HostOTP":{"RecoveryCodes":[{"IsValid":"yes"}]}})").key(),
+              "HostOTP.RecoveryCodes[0].IsValid");
 }
 
 TEST(ConnectionModelTest, DeeplyNestedEntriesAreRefused) {
@@ -466,10 +478,14 @@ TEST(ConnectionModelTest, WholeEntryReadAndWrittenBackIsEqualJson) {
     EXPECT_EQ(out.value("MetaInformation").toObject().value("Cost").toDouble(), 12.5);
     EXPECT_TRUE(out.value("MetaInformation").toObject().value("OtherContactLinkList").toArray().at(0).isNull());
     EXPECT_EQ(out.value("Citrix").toObject().value("FileData"), in.value("Citrix").toObject().value("FileData"));
-    EXPECT_EQ(out.value("Web").toObject().value("CustomAutoFillHtmlItems"),
-              in.value("Web").toObject().value("CustomAutoFillHtmlItems"));
-    EXPECT_EQ(out.value("Events").toObject().value("BeforeConnectionPortKnocks"),
-              in.value("Events").toObject().value("BeforeConnectionPortKnocks"));
+    const QJsonArray items = out.value("Web").toObject().value("CustomAutoFillHtmlItems").toArray();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_TRUE(items.at(0).isNull());
+    EXPECT_EQ(items.at(1).toObject().value("Name").toString(), "n");
+    EXPECT_EQ(items.at(1).toObject().size(), 10);
+    const QJsonArray knocks = out.value("Events").toObject().value("BeforeConnectionPortKnocks").toArray();
+    ASSERT_EQ(knocks.size(), 1);
+    EXPECT_EQ(knocks.at(0).toObject().value("Port").toInt(), 1);
     EXPECT_EQ(out.value("OTP").toObject().value("TimeStep").toInt(), 30);
     EXPECT_EQ(out.value("Children").toArray().at(0).toObject().value("Name").toString(), "child");
     // Writing is stable: a second round trip gives the same text.
