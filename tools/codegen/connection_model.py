@@ -33,6 +33,13 @@ CXX_TYPES = {
 }
 
 
+def fnv1a(data):
+    h = 0x811C9DC5
+    for b in data:
+        h = ((h ^ b) * 0x01000193) & 0xFFFFFFFF
+    return h
+
+
 def cstr(s):
     return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
@@ -269,6 +276,18 @@ def gen_record_cpp(schema, r):
     for k, i, low in keys:
         lines.append(f"    {{std::string_view({cstr(k.decode())}, {len(k)}), {i}, {'true' if low else 'false'}}},")
     lines.append("};")
+    # Open-addressing table over the keys (FNV-1a, linear probing), so the reader finds a member key
+    # with one hash and, as a rule, one comparison. Slot value: index into kKeys + 1; 0 = empty.
+    size = 1
+    while size < 2 * len(keys):
+        size *= 2
+    slots = [0] * size
+    for n, (k, _, _) in enumerate(keys):
+        h = fnv1a(k) & (size - 1)
+        while slots[h]:
+            h = (h + 1) & (size - 1)
+        slots[h] = n + 1
+    lines.append(f"static constexpr quint16 kHash_{name}[] = {{{', '.join(map(str, slots))}}};")
     search = [index[k] for k in r.get("search", [])]
     if search:
         lines.append(f"static const quint16 kSearch_{name}[] = {{{', '.join(map(str, search))}}};")
@@ -279,7 +298,7 @@ def gen_record_cpp(schema, r):
     lines.append(f"static Record* create_{name}() {{ return new {name}(); }}")
     lines.append(f"const RecordMeta kMeta_{name} = {{{cstr(name)}, {fields_ref}, {count}, kRead_{name}, "
                  f"{keys_ref}, {len(keys)}, {f'kSearch_{name}' if search else 'nullptr'}, {len(search)}, "
-                 f"&create_{name}, false, {base_meta}}};")
+                 f"&create_{name}, false, {base_meta}, kHash_{name}, {size - 1}}};")
     lines.append(f"const RecordMeta& {name}::staticMeta() {{ return kMeta_{name}; }}")
     lines.append(f"const RecordMeta& {name}::meta() const {{ return kMeta_{name}; }}")
     lines += gen_accessor_defs(name, accessor_chunks(r)[0])
@@ -312,7 +331,7 @@ def gen_pending_cpp(schema):
     for p in schema.pending:
         lines.append(f"static Record* create_{p}() {{ return new {p}(); }}")
         lines.append(f"const RecordMeta kMeta_{p} = {{{cstr(p)}, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, "
-                     f"&create_{p}, true, nullptr}};")
+                     f"&create_{p}, true, nullptr, nullptr, 0}};")
         lines.append(f"const RecordMeta& {p}::staticMeta() {{ return kMeta_{p}; }}")
         lines.append(f"const RecordMeta& {p}::meta() const {{ return kMeta_{p}; }}")
     lines += ["", "} // namespace strovane::cm", ""]

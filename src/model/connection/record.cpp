@@ -39,11 +39,24 @@ QString EnumMeta::unsupportedMessage(const QString& valueText) const {
 
 // ---- RecordMeta -----------------------------------------------------------------------------
 
+static quint32 fnv1a(std::string_view key) {
+    quint32 h = 0x811C9DC5u;
+    for (const char c : key)
+        h = (h ^ static_cast<unsigned char>(c)) * 0x01000193u;
+    return h;
+}
+
 static const KeyEntry* lookupKey(const RecordMeta& m, std::string_view key) {
-    const KeyEntry* b = m.keys;
-    const KeyEntry* e = m.keys + m.keyCount;
-    const KeyEntry* it = std::lower_bound(b, e, key, [](const KeyEntry& k, std::string_view v) { return k.key < v; });
-    return it != e && it->key == key ? it : nullptr;
+    if (!m.keyHash)
+        return nullptr;
+    for (quint32 h = fnv1a(key) & m.keyHashMask;; h = (h + 1) & m.keyHashMask) {
+        const quint16 slot = m.keyHash[h];
+        if (!slot)
+            return nullptr;
+        const KeyEntry& e = m.keys[slot - 1];
+        if (e.key == key)
+            return &e;
+    }
 }
 
 const FieldMeta* RecordMeta::fieldByKey(std::string_view key) const {

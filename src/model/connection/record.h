@@ -97,6 +97,8 @@ struct RecordMeta {
     Record* (*create)();
     bool pending; // carried through as raw JSON until its own schema lands
     const RecordMeta* base;
+    const quint16* keyHash; // open-addressing table over `keys` (index + 1, 0 = empty)
+    quint32 keyHashMask;
 
     const FieldMeta* fieldByKey(std::string_view key) const;
     const FieldMeta* fieldByMember(QStringView member) const;
