@@ -1,13 +1,22 @@
 #include "model/connection/enum_meta.h"
 #include "model/connection/read_error.h"
 
+#include "model/connection/generated/account_lifecycle_policy_info.h"
+#include "model/connection/generated/active_directory_console_connection.h"
+#include "model/connection/generated/attachment_item.h"
 #include "model/connection/generated/aws_connection.h"
+#include "model/connection/generated/aws_iam_connection.h"
+#include "model/connection/generated/base_connection_info.h"
 #include "model/connection/generated/base_connection_override.h"
+#include "model/connection/generated/beyond_trust_password_safe_console_connection.h"
 #include "model/connection/generated/citrix_connection.h"
+#include "model/connection/generated/cloud_berry_remote_assistant_connection.h"
 #include "model/connection/generated/cmd_connection.h"
 #include "model/connection/generated/connection.h"
+#include "model/connection/generated/connection_handbook_page.h"
 #include "model/connection/generated/connection_log_entity.h"
 #include "model/connection/generated/connection_meta_information.h"
+#include "model/connection/generated/connection_otp.h"
 #include "model/connection/generated/connection_permission.h"
 #include "model/connection/generated/connection_play_list.h"
 #include "model/connection/generated/contact_link_history.h"
@@ -138,6 +147,8 @@ TEST(ConnectionModelTest, ConnectionPayloadBlockAndPlacesOfSpecialKeys) {
     const QStringList over = keysInOrder(BaseConnectionOverride().toJsonText());
     EXPECT_EQ(over.indexOf("IsEmpty"), 55);
     EXPECT_EQ(over.indexOf("UnknownProperties"), 146);
+
+    EXPECT_EQ(keysInOrder(BaseConnectionInfo().toJsonText()).indexOf("UnknownProperties"), 22);
 
     const QStringList citrix = keysInOrder(CitrixConnection().toJsonText());
     EXPECT_EQ(citrix.indexOf("Password"), citrix.indexOf("Host") + 1);
