@@ -451,6 +451,14 @@ void readObject(JsonReader& r, const RecordMeta& m, Record& out, int depth) {
         } while (r.tryConsume(','));
         r.expect('}');
     }
+    // Size the store once: only present members are held, and ten thousand cached entries add up.
+    size_t present = 0;
+    for (quint16 n = 0; n < m.fieldCount; ++n) {
+        const SlotPair& sp = region[n];
+        if ((!sp.upper.empty() && !sp.upper.isNull()) || (!sp.lower.empty() && !sp.lower.isNull()))
+            ++present;
+    }
+    out.store().reserve(out.store().size() + present);
     for (quint16 n = 0; n < m.fieldCount; ++n) {
         const quint16 i = m.readOrder[n];
         const SlotPair& sp = region[i];
