@@ -31,6 +31,39 @@ TEST(ConnectionRuntimeTest, DateTimeKeepsMicrosecondsAndItsZoneFlag) {
     EXPECT_FALSE(DateTime::tryParse(u"2024-1-02").has_value());
 }
 
+TEST(ConnectionRuntimeTest, MalformedTextFailsCleanly) {
+    const QByteArray cases[] = {
+        "",
+        "{",
+        R"({"Name":"unterminated})",
+        R"({"Name":"bad \x escape"})",
+        R"({"Name":"bad \u12 escape"})",
+        "{\"Name\":\"control \x01 char\"}",
+        R"({"Name" "no colon"})",
+        R"({"Name":"a",})",
+        R"({"Tag":[1,]})",
+        R"({"Tag":01})",
+        R"({"Tag":-})",
+        R"({"Tag":1.})",
+        R"({"Tag":1e})",
+        R"({"Tag":tru})",
+        R"({"Tag":{"a" 1}})",
+        R"({"Tag":[}])",
+        R"({"Name":"a"} trailing)",
+        R"({Name:"a"})",
+    };
+    for (const QByteArray& json : cases)
+        EXPECT_THROW(Connection::fromJson(QByteArrayView(json)), ReadError) << json.toStdString();
+}
+
+TEST(ConnectionRuntimeTest, StringsDecodeEscapesAndAnyValuesKeepThemVerbatim) {
+    const Connection c = Connection::fromJson(QByteArrayView(
+        R"({"Name":"a\"b\\c\/d\n\u00e9\ud83d\ude00\ud800x","Tag":{ "k" : "q\"uote" , "n" : [ 1 , 2.50 ] }})"));
+    EXPECT_EQ(c.name(), QString::fromUtf8("a\"b\\c/d\n\u00e9\U0001F600\uFFFDx"));
+    EXPECT_EQ(c.tag()->text, QByteArray(R"({"k":"q\"uote","n":[1,2.50]})"));
+    EXPECT_TRUE(c.toJsonText().contains(R"("Tag":{"k":"q\"uote","n":[1,2.50]})"));
+}
+
 TEST(ConnectionRuntimeTest, ByNameWritesCheckTheValueType) {
     Connection c;
     c.setEnumByMember(u"credentialSocialLoginProvider", std::optional(SocialLoginProvider::GitHub));
