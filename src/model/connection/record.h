@@ -160,6 +160,9 @@ protected:
     Record() = default;
     Record(const Record&) = default;
     Record& operator=(const Record&) = default;
+    // Moves hand the nested records over; copies clone them.
+    Record(Record&&) noexcept = default;
+    Record& operator=(Record&&) noexcept = default;
 
     std::optional<QString> fieldText(quint16 id) const;
     void setFieldText(quint16 id, std::optional<QString> v);

@@ -35,6 +35,9 @@
 namespace strovane::cm {
 namespace {
 
+// Vaults are held in vectors; growing one must move entries, not clone them.
+static_assert(std::is_nothrow_move_constructible_v<Connection>);
+
 QStringList keysInOrder(const QByteArray& json) {
     // QJsonObject sorts keys, so walk the text with our own reader's order: split top-level keys.
     QStringList keys;
@@ -422,6 +425,9 @@ TEST(ConnectionModelTest, PayloadsAndFlagsAreIndependentAndCopiesAreDeep) {
     copy.setName(QString("copy"));
     EXPECT_EQ(c.name(), std::nullopt);
     EXPECT_NE(copy.rdp(), c.rdp());
+    const RDPConnection* held = copy.rdp();
+    const Connection moved = std::move(copy);
+    EXPECT_EQ(moved.rdp(), held);
 }
 
 TEST(ConnectionModelTest, HostOtpIsANestedRecord) {
