@@ -24,6 +24,8 @@ namespace strovane::obstore {
 
 namespace {
 
+constexpr size_t kHeadroomBytes = 64 * 1024 * 1024;
+
 // Directories held open by a store of this process.
 std::mutex& registryMutex() {
     static std::mutex m;
@@ -39,6 +41,7 @@ struct Frame {
     MDB_txn* txn;
     bool write;
     int depth;
+    bool roomChecked = false;
 };
 thread_local std::vector<Frame> tlsFrames;
 
@@ -156,9 +159,11 @@ std::shared_ptr<Store> Store::open(const QString& directory, ModelDefinition mod
     try {
         check(mdb_env_create(&d.env), "creating the environment");
         check(mdb_env_set_maxdbs(d.env, MDB_dbi(store->model_.info.entities->size() + 8)), "setting the databases");
-        // The map is the limit: LMDB refuses to grow past it, which is the database-full condition.
+        // Puts are refused once the pages in use reach the limit; the map is larger by some headroom, because
+        // LMDB writes copy-on-write and only reuses freed pages two transactions later, so the removals that
+        // make room, and the write after them, must still find pages.
         const size_t pageRound = 64 * 1024;
-        size_t mapSize = size_t(limitKb) * 1024;
+        size_t mapSize = size_t(limitKb) * 1024 + kHeadroomBytes;
         mapSize = (mapSize + pageRound - 1) / pageRound * pageRound;
         check(mdb_env_set_mapsize(d.env, mapSize), "setting the size limit");
         const QByteArray path = QFile::encodeName(directory);
@@ -244,7 +249,7 @@ bool Store::beginScope(bool write) {
     }
     MDB_txn* txn = nullptr;
     check(mdb_txn_begin(d_->env, nullptr, write ? 0 : MDB_RDONLY, &txn), "beginning a transaction");
-    tlsFrames.push_back({this, txn, write, 1});
+    tlsFrames.push_back({this, txn, write, 1, false});
     return true;
 }
 
@@ -324,6 +329,41 @@ QCoro::Task<void> Store::awaitQueueCompletion() {
 
 void Store::waitForQueue() {
     d_->pool.waitForDone();
+}
+
+void Store::ensureRoomForGrowth() {
+    Frame* f = currentFrame(this);
+    if (!f || !f->write)
+        throw StoreException(QStringLiteral("A write transaction is required"));
+    if (f->roomChecked)
+        return;
+    f->roomChecked = true;
+    // Pages in use are the high-water mark less the free pages; both come from the last committed state.
+    MDB_txn* reader = nullptr;
+    check(mdb_txn_begin(d_->env, nullptr, MDB_RDONLY, &reader), "checking the store size");
+    MDB_envinfo info;
+    MDB_stat stat;
+    mdb_env_info(d_->env, &info);
+    mdb_env_stat(d_->env, &stat);
+    size_t freePages = 0;
+    MDB_cursor* cursor = nullptr;
+    if (mdb_cursor_open(reader, 0, &cursor) == MDB_SUCCESS) {
+        MDB_val key;
+        MDB_val val;
+        int rc = mdb_cursor_get(cursor, &key, &val, MDB_FIRST);
+        while (rc == MDB_SUCCESS) {
+            size_t count = 0;
+            if (val.mv_size >= sizeof(size_t))
+                std::memcpy(&count, val.mv_data, sizeof(size_t));
+            freePages += count;
+            rc = mdb_cursor_get(cursor, &key, &val, MDB_NEXT);
+        }
+        mdb_cursor_close(cursor);
+    }
+    mdb_txn_abort(reader);
+    const size_t usedPages = info.me_last_pgno + 1 > freePages ? info.me_last_pgno + 1 - freePages : 0;
+    if (quint64(usedPages) * stat.ms_psize >= quint64(maxDbSizeInKb_) * 1024)
+        throw DbFullException(QStringLiteral("the store reached its size limit"));
 }
 
 qint64 Store::nextId(const EntityDef& entity) {

@@ -60,6 +60,8 @@ public:
     void waitForQueue();
 
     // ---- engine operations used by boxes, queries and relation holders; each needs a current transaction ----
+    // Refuses growth (DbFullException) once the pages in use reach the size limit; checked once per transaction.
+    void ensureRoomForGrowth();
     qint64 nextId(const EntityDef& entity);
     void noteExplicitId(const EntityDef& entity, qint64 id);
     void putRecord(const EntityDef& entity, qint64 id, QByteArrayView record, bool knownNew);
