@@ -42,6 +42,8 @@ struct Frame {
     bool write;
     int depth;
     bool roomChecked = false;
+    // Id sequences handed out in this transaction, written back on commit.
+    std::vector<std::pair<quint32, quint64>> sequences;
 };
 thread_local std::vector<Frame> tlsFrames;
 
@@ -249,7 +251,7 @@ bool Store::beginScope(bool write) {
     }
     MDB_txn* txn = nullptr;
     check(mdb_txn_begin(d_->env, nullptr, write ? 0 : MDB_RDONLY, &txn), "beginning a transaction");
-    tlsFrames.push_back({this, txn, write, 1, false});
+    tlsFrames.push_back({this, txn, write, 1, false, {}});
     return true;
 }
 
@@ -258,6 +260,14 @@ void Store::commitScope(bool began) {
     if (!began) {
         --f->depth;
         return;
+    }
+    if (f->write) {
+        for (auto [entityId, last] : f->sequences) {
+            const QByteArray name = "seq:" + QByteArray::number(entityId);
+            MDB_val key{size_t(name.size()), const_cast<char*>(name.constData())};
+            MDB_val out{8, &last};
+            check(mdb_put(f->txn, d_->meta, &key, &out, 0), "writing an id sequence");
+        }
     }
     const Frame frame = *f;
     tlsFrames.erase(tlsFrames.begin() + (f - tlsFrames.data()));
@@ -366,36 +376,35 @@ void Store::ensureRoomForGrowth() {
         throw DbFullException(QStringLiteral("the store reached its size limit"));
 }
 
-qint64 Store::nextId(const EntityDef& entity) {
-    MDB_txn* txn = txnOf(this, true);
+quint64& Store::sequenceOf(const EntityDef& entity) {
+    Frame* f = currentFrame(this);
+    if (!f || !f->write)
+        throw StoreException(QStringLiteral("A write transaction is required"));
+    for (auto& [entityId, last] : f->sequences) {
+        if (entityId == entity.id.id)
+            return last;
+    }
     const QByteArray name = "seq:" + QByteArray::number(entity.id.id);
     MDB_val key{size_t(name.size()), const_cast<char*>(name.constData())};
     MDB_val val;
     quint64 last = 0;
-    int rc = mdb_get(txn, d_->meta, &key, &val);
+    const int rc = mdb_get(f->txn, d_->meta, &key, &val);
     if (rc == MDB_SUCCESS && val.mv_size == 8)
         std::memcpy(&last, val.mv_data, 8);
     else if (rc != MDB_SUCCESS && rc != MDB_NOTFOUND)
         fail(rc, "reading an id sequence");
-    ++last;
-    MDB_val out{8, &last};
-    check(mdb_put(txn, d_->meta, &key, &out, 0), "writing an id sequence");
-    return qint64(last);
+    f->sequences.emplace_back(entity.id.id, last);
+    return f->sequences.back().second;
+}
+
+qint64 Store::nextId(const EntityDef& entity) {
+    return qint64(++sequenceOf(entity));
 }
 
 void Store::noteExplicitId(const EntityDef& entity, qint64 id) {
-    MDB_txn* txn = txnOf(this, true);
-    const QByteArray name = "seq:" + QByteArray::number(entity.id.id);
-    MDB_val key{size_t(name.size()), const_cast<char*>(name.constData())};
-    MDB_val val;
-    quint64 last = 0;
-    if (mdb_get(txn, d_->meta, &key, &val) == MDB_SUCCESS && val.mv_size == 8)
-        std::memcpy(&last, val.mv_data, 8);
-    if (quint64(id) > last) {
-        quint64 next = quint64(id);
-        MDB_val out{8, &next};
-        check(mdb_put(txn, d_->meta, &key, &out, 0), "writing an id sequence");
-    }
+    quint64& last = sequenceOf(entity);
+    if (quint64(id) > last)
+        last = quint64(id);
 }
 
 std::optional<QByteArrayView> Store::getRecord(const EntityDef& entity, qint64 id) {
@@ -454,6 +463,13 @@ void Store::putRecord(const EntityDef& entity, qint64 id, QByteArrayView record,
         const auto text = table.rawString(p.slot());
         if (!text)
             continue;
+        Key12 probe(p.index->id, hashText(*text));
+        MDB_val probeKey = probe.val();
+        MDB_val probeVal;
+        const int probeRc = mdb_get(txn, d_->idx, &probeKey, &probeVal);
+        if (probeRc == MDB_NOTFOUND)
+            continue;
+        check(probeRc, "reading an index");
         for (qint64 other : indexLookup(p.index->id, hashText(*text))) {
             if (other == id)
                 continue;

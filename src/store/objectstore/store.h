@@ -83,6 +83,7 @@ public:
 
 private:
     struct Impl;
+    quint64& sequenceOf(const EntityDef& entity);
     Store(QString directory, ModelDefinition model, qint64 maxDbSizeInKb);
 
     // Returns true when a new transaction was begun (false when joining the thread's current one).
