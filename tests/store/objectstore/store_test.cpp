@@ -121,6 +121,29 @@ TEST_F(ObjectStore, ToOneTargetsArePutFirstAndLoadLazily) {
     EXPECT_EQ(back->audit.target(), nullptr);
 }
 
+TEST_F(ObjectStore, DefaultTargetsArePutWithTheOwnerAndDroppedByTheReader) {
+    OBSystemSettings settings;
+    settings.systemSettingsId = QStringLiteral("org");
+    EXPECT_EQ(settings.offlineSettings.targetObject()->expirationDays, 7);
+    EXPECT_TRUE(settings.pamConfigurations.targetObject()->heartbeat.hasTargetObject());
+    store_->box<OBSystemSettings>().put(settings);
+    EXPECT_EQ(store_->box<OBPamHeartbeat>().count(), 1);
+    auto back = store_->box<OBSystemSettings>().get(settings.id);
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(back->offlineSettings.hasTargetObject());
+    EXPECT_EQ(back->offlineSettings.target()->expirationDays, 7);
+    EXPECT_EQ(back->strovaneSettings.target()->forceClearClipboardDelay, 30);
+
+    // A stored target id of 0 leaves the relation empty even though a new object would have had a target.
+    OBUserSecurityEntity security;
+    EXPECT_EQ(security.customSecurity.targetObject()->strovaneOfflineMode, 3);
+    security.customSecurity.setTargetId(0);
+    store_->box<OBUserSecurityEntity>().put(security);
+    auto read = store_->box<OBUserSecurityEntity>().get(security.id);
+    EXPECT_EQ(read->customSecurity.target(), nullptr);
+    EXPECT_EQ(store_->box<OBCustomSecurity>().count(), 0);
+}
+
 TEST_F(ObjectStore, StandaloneToManyAddsAndRemovesLinks) {
     OBVaultPermissions set;
     OBVaultPermissionAssignment a;
