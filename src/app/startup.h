@@ -11,6 +11,10 @@ class QWidget;
 namespace strovane {
 
 class SharedPreferences;
+class SingleInstance;
+namespace rx {
+class ProviderContainer;
+}
 
 // Values that start-up fills once per process and other code reads.
 struct ProcessState {
@@ -26,7 +30,8 @@ ProcessState& processState();
 // mode chosen by the command line.
 class Startup {
 public:
-    explicit Startup(QStringList arguments);
+    // `singleInstanceSocket` empty: the user's default socket.
+    explicit Startup(QStringList arguments, QString singleInstanceSocket = {});
     ~Startup();
 
     // Runs start-up up to showing the first window. Returns false when the process should end.
@@ -34,15 +39,20 @@ public:
 
     WindowMode mode() const { return mode_; }
     QWidget* window() const { return window_.get(); }
+    rx::ProviderContainer* container() const { return container_.get(); }
 
 private:
     void runPrelude();
-    void startMainWindow();
+    bool startMainWindow();
     void startSecondaryWindow();
 
     QStringList arguments_;
+    QString singleInstanceSocket_;
     WindowMode mode_ = WindowMode::Main;
-    std::unique_ptr<SharedPreferences> preferences_;
+    std::shared_ptr<SharedPreferences> preferences_;
+    // This window's provider container; RefHolder hands it to code outside the widget tree.
+    std::unique_ptr<rx::ProviderContainer> container_;
+    std::unique_ptr<SingleInstance> singleInstance_;
     std::unique_ptr<QWidget> window_;
 };
 

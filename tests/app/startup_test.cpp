@@ -1,7 +1,11 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "core/paths/app_paths.h"
+#include "core/log/log_helper.h"
 #include "core/prefs/shared_preferences.h"
+#include "core/prefs/shared_preferences_provider.h"
+#include "core/rx/provider_container.h"
+#include "core/rx/ref_holder.h"
 #include "support/temp_home.h"
 
 #include <QWidget>
@@ -25,7 +29,7 @@ TEST(StartupTest, MainWindowOpensWithTitleAndStoredSize) {
         prefs.setBool(QStringLiteral("windowFullScreen"), true);
         prefs.setBool(QStringLiteral("skipLockedView"), true);
     }
-    Startup startup({});
+    Startup startup({}, home.path() + QStringLiteral("/instance"));
     ASSERT_TRUE(startup.run());
     ASSERT_EQ(startup.mode(), WindowMode::Main);
     QWidget* window = startup.window();
@@ -34,16 +38,46 @@ TEST(StartupTest, MainWindowOpensWithTitleAndStoredSize) {
     EXPECT_EQ(window->minimumSize(), QSize(1080, 850));
     EXPECT_TRUE(window->isVisible());
 
+    // Code outside the widget tree reaches the same preferences through the root container.
+    ASSERT_TRUE(rx::RefHolder::isInitialized());
+    EXPECT_EQ(rx::RefHolder::ref().read(sharedPreferencesProvider).get(), processState().preferences);
+    EXPECT_FALSE(LogHelper::advancedLoggingEnabled());
+    processState().preferences->setBool(QStringLiteral("advancedLogging"), true);
+    EXPECT_TRUE(LogHelper::advancedLoggingEnabled());
+
     SharedPreferences after(prefsPath());
     EXPECT_FALSE(after.containsKey(QStringLiteral("windowFullScreen")));
     EXPECT_EQ(after.getBool(QStringLiteral("skipLockedView")), false);
     EXPECT_EQ(after.getBool(QStringLiteral("androidNotificationsConfigured")), true);
 }
 
+TEST(StartupTest, ContainerGoesWithTheWindow) {
+    test::TempHome home;
+    {
+        Startup startup({}, home.path() + QStringLiteral("/instance"));
+        ASSERT_TRUE(startup.run());
+    }
+    EXPECT_FALSE(rx::RefHolder::isInitialized());
+    EXPECT_FALSE(LogHelper::advancedLoggingEnabled());
+}
+
+TEST(StartupTest, SecondStartYieldsToTheRunningWindowBeforeWritingPreferences) {
+    test::TempHome home;
+    const QString socket = home.path() + QStringLiteral("/instance");
+    Startup first({}, socket);
+    ASSERT_TRUE(first.run());
+    SharedPreferences(prefsPath()).setBool(QStringLiteral("skipLockedView"), true);
+
+    Startup second({QStringLiteral("strovane://x")}, socket);
+    EXPECT_FALSE(second.run());
+    EXPECT_EQ(second.window(), nullptr);
+    EXPECT_EQ(SharedPreferences(prefsPath()).getBool(QStringLiteral("skipLockedView")), true);
+}
+
 TEST(StartupTest, SecondaryWindowIsFramelessAndHidden) {
     test::TempHome home;
-    Startup startup({QStringLiteral("multi_window"), QStringLiteral("1"),
-                     QStringLiteral(R"({"args1":"create_sub_window"})")});
+    Startup startup(
+        {QStringLiteral("multi_window"), QStringLiteral("1"), QStringLiteral(R"({"args1":"create_sub_window"})")});
     ASSERT_TRUE(startup.run());
     EXPECT_EQ(startup.mode(), WindowMode::QuickAccess);
     EXPECT_TRUE(processState().quickAccess);

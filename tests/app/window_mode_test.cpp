@@ -33,6 +33,12 @@ TEST(WindowModeTest, CommandLineChoosesTheMode) {
          WindowMode::TelemetryMonitor},
         {{QStringLiteral("multi_window"), QStringLiteral("2"), QStringLiteral(R"({"args1":"unknown"})")},
          WindowMode::BareSecondary},
+        // The argument is read tolerantly: trailing commas and Base64-wrapped JSON.
+        {{QStringLiteral("multi_window"), QStringLiteral("1"), QStringLiteral(R"({"args1":"create_sub_window",})")},
+         WindowMode::QuickAccess},
+        {{QStringLiteral("multi_window"), QStringLiteral("2"),
+          QString::fromLatin1(QByteArray(R"({"args1":"telemetry_monitor"})").toBase64())},
+         WindowMode::TelemetryMonitor},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
@@ -56,8 +62,8 @@ TEST(WindowModeTest, InitialSizeFollowsPreferencesAndMonitor) {
     const Case cases[] = {
         {std::nullopt, std::nullopt, fullHd, QSize(1200, 850)},
         {1300.0, 900.0, fullHd, QSize(1300, 900)},
-        {3000.0, 900.0, fullHd, fullHd},           // too wide: the whole monitor
-        {1300.0, 1001.0, fullHd, fullHd},          // too high: the whole monitor
+        {3000.0, 900.0, fullHd, fullHd},             // too wide: the whole monitor
+        {1300.0, 1001.0, fullHd, fullHd},            // too high: the whole monitor
         {1920.0, 1000.0, fullHd, QSize(1920, 1000)}, // exactly fits
         {3000.0, 3000.0, std::nullopt, QSize(3000, 3000)},
     };

@@ -13,8 +13,7 @@ QString environmentPath(const char* variable, const QString& fallback) {
 }
 
 QString join(const QString& base, const char* product) {
-    return base + QLatin1Char('/') + QLatin1String(AppPaths::vendorFolder) + QLatin1Char('/') +
-           QLatin1String(product);
+    return base + QLatin1Char('/') + QLatin1String(AppPaths::vendorFolder) + QLatin1Char('/') + QLatin1String(product);
 }
 
 } // namespace
@@ -33,11 +32,17 @@ QString AppPaths::sharedBase() {
     return first.isEmpty() ? QStringLiteral("/etc/xdg") : first;
 }
 
-QString AppPaths::applicationSupportDirectory() { return join(roamingBase(), productFolder); }
+QString AppPaths::applicationSupportDirectory() {
+    return join(roamingBase(), productFolder);
+}
 
-QString AppPaths::localDirectory() { return join(localBase(), productFolder); }
+QString AppPaths::localDirectory() {
+    return join(localBase(), productFolder);
+}
 
-QString AppPaths::sharedDirectory() { return join(sharedBase(), productFolder); }
+QString AppPaths::sharedDirectory() {
+    return join(sharedBase(), productFolder);
+}
 
 QString AppPaths::runtimeDirectory() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");

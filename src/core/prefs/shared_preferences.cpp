@@ -165,9 +165,15 @@ void SharedPreferences::reload() {
     // A corrupt file on reload keeps what we hold; the next write replaces it.
 }
 
-std::optional<QString> SharedPreferences::getString(const QString& key) const { return typed<QString>(values_, key); }
-std::optional<qint64> SharedPreferences::getInt(const QString& key) const { return typed<qint64>(values_, key); }
-std::optional<bool> SharedPreferences::getBool(const QString& key) const { return typed<bool>(values_, key); }
+std::optional<QString> SharedPreferences::getString(const QString& key) const {
+    return typed<QString>(values_, key);
+}
+std::optional<qint64> SharedPreferences::getInt(const QString& key) const {
+    return typed<qint64>(values_, key);
+}
+std::optional<bool> SharedPreferences::getBool(const QString& key) const {
+    return typed<bool>(values_, key);
+}
 std::optional<QStringList> SharedPreferences::getStringList(const QString& key) const {
     return typed<QStringList>(values_, key);
 }
@@ -187,6 +193,8 @@ std::optional<PreferenceValue> SharedPreferences::get(const QString& key) const 
     return *it;
 }
 
-QStringList SharedPreferences::getKeys() const { return values_.keys(); }
+QStringList SharedPreferences::getKeys() const {
+    return values_.keys();
+}
 
 } // namespace strovane

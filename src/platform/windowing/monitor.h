@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QSize>
 #include <QRect>
+#include <QSize>
 
 #include <optional>
 
