@@ -39,7 +39,11 @@ OBEntry makeEntry(int i) {
     e.audit.setTarget(audit);
     OBEntryMetaData meta;
     meta.name = QStringLiteral("Entry %1").arg(i);
+    meta.permissions.setTargetId(0);
     e.metadata.setTarget(meta);
+    // Only the audit and metadata rows, so both sides store three records per entry.
+    e.aggregatedUserPermissions.setTargetId(0);
+    e.aggregatedUserTemporaryPermissions.setTargetId(0);
     return e;
 }
 
