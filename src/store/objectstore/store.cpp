@@ -15,6 +15,7 @@
 #include <lmdb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -115,7 +116,7 @@ struct Store::Impl {
     QThreadPool pool;
     std::mutex queueMutex;
     QFuture<void> lastQueued;
-    bool closed = false;
+    std::atomic<bool> closed{false};
     QString registeredPath;
 
     MDB_dbi dbOf(const EntityDef& e) const {
@@ -221,7 +222,8 @@ void Store::close() {
     if (d_->closed)
         return;
     waitForQueue();
-    d_->closed = true;
+    if (d_->closed.exchange(true))
+        return;
     if (d_->env)
         mdb_env_close(d_->env);
     d_->env = nullptr;

@@ -23,6 +23,9 @@ template <typename T> class Box;
 // each, keyed by id; unique keys and to-one relations have index entries; standalone to-many links are kept in
 // both directions. Reads and writes run in transactions; a call made while the same thread already runs a
 // transaction of this store joins it.
+//
+// Objects read from a store keep a pointer to it for lazy loads of their relations: keep the store alive (and
+// open) while such objects are used, and hand other threads plain data rather than these objects.
 class Store {
 public:
     // The limit that applies when none is given (the global store).
