@@ -116,6 +116,18 @@ TEST_F(ObjectStore, ToOneTargetsArePutFirstAndLoadLazily) {
     EXPECT_EQ(store_->box<OBAudit>().get(1)->createdBy, QStringLiteral("ana"));
     EXPECT_EQ(store_->box<OBAudit>().count(), 1);
 
+    // Within one entity the owner takes its id before its new target does.
+    OBPartialConnectionModel node;
+    node.connectionId = QStringLiteral("child");
+    OBPartialConnectionModel parent;
+    parent.connectionId = QStringLiteral("parent");
+    node.parent.setTarget(parent);
+    node.metaInformationData.setTargetId(0);
+    store_->box<OBPartialConnectionModel>().put(node);
+    EXPECT_EQ(node.id, 1);
+    EXPECT_EQ(node.parent.targetId(), 2);
+    EXPECT_EQ(store_->box<OBPartialConnectionModel>().get(1)->parent.target()->connectionId, QStringLiteral("parent"));
+
     // Setting a target id drops the target object; 0 leaves no target.
     back->audit.setTargetId(0);
     EXPECT_EQ(back->audit.target(), nullptr);
