@@ -308,22 +308,24 @@ MDB_txn* txnOf(const Store* store, bool needWrite) {
 }
 } // namespace
 
-QCoro::Task<void> Store::runInTransactionAsync(std::function<void(Store&)> fn) {
+QFuture<void> Store::enqueue(std::function<void(Store&)> fn, std::shared_ptr<std::exception_ptr> error) {
     if (d_->closed)
         throw StoreException(QStringLiteral("The store is closed"));
+    std::lock_guard lock(d_->queueMutex);
+    QFuture<void> future = QtConcurrent::run(&d_->pool, [this, fn = std::move(fn), error] {
+        try {
+            write([&] { fn(*this); });
+        } catch (...) {
+            *error = std::current_exception();
+        }
+    });
+    d_->lastQueued = future;
+    return future;
+}
+
+QCoro::Task<void> Store::runInTransactionAsync(std::function<void(Store&)> fn) {
     auto error = std::make_shared<std::exception_ptr>();
-    QFuture<void> future;
-    {
-        std::lock_guard lock(d_->queueMutex);
-        future = QtConcurrent::run(&d_->pool, [this, fn = std::move(fn), error] {
-            try {
-                write([&] { fn(*this); });
-            } catch (...) {
-                *error = std::current_exception();
-            }
-        });
-        d_->lastQueued = future;
-    }
+    QFuture<void> future = enqueue(std::move(fn), error);
     co_await future;
     if (*error)
         std::rethrow_exception(*error);

@@ -7,6 +7,9 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <QFuture>
+
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 
 #include <functional>
@@ -86,6 +89,8 @@ public:
 
 private:
     struct Impl;
+    // Queues `fn` on the store's worker, in a write transaction; a failure lands in `error`.
+    QFuture<void> enqueue(std::function<void(Store&)> fn, std::shared_ptr<std::exception_ptr> error);
     quint64& sequenceOf(const EntityDef& entity);
     Store(QString directory, ModelDefinition model, qint64 maxDbSizeInKb);
 
@@ -120,10 +125,15 @@ private:
 template <typename R, typename P>
 QCoro::Task<R> Store::runInTransactionAsync(std::function<R(Store&, P)> fn, P parameter) {
     auto result = std::make_shared<std::optional<R>>();
-    co_await runInTransactionAsync([fn = std::move(fn), parameter = std::move(parameter), result](Store& s) {
-        result->emplace(fn(s, parameter));
-    });
-    co_return std::move(**result);
+    auto error = std::make_shared<std::exception_ptr>();
+    QFuture<void> future = enqueue(
+        [fn = std::move(fn), parameter = std::move(parameter), result](Store& s) { result->emplace(fn(s, parameter)); },
+        error);
+    co_await future;
+    if (*error)
+        std::rethrow_exception(*error);
+    R value = std::move(**result);
+    co_return value;
 }
 
 } // namespace strovane::obstore
