@@ -7,6 +7,21 @@ set(STROVANE_WARNINGS -Wall -Wextra -Werror)
 set(STROVANE_PCH_HEADERS <QString> <QByteArray> <QList> <QHash> <QMap> <QObject> <QJsonObject>
     <QJsonArray> <QJsonDocument> <QJsonValue> <memory> <optional> <vector> <string> <functional>)
 
+# Globbing finds a new header at the next build, but moc would not look at it again: its stamp says
+# it is up to date. When the list of sources changes, the stamp goes, so moc runs again.
+function(strovane_autogen_follows_sources target sources)
+    set(list_file ${CMAKE_BINARY_DIR}/generated/source_lists/${target}.txt)
+    string(REPLACE ";" "\n" content "${sources}")
+    set(previous "")
+    if(EXISTS ${list_file})
+        file(READ ${list_file} previous)
+    endif()
+    if(NOT previous STREQUAL content)
+        file(WRITE ${list_file} "${content}")
+        file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    endif()
+endfunction()
+
 function(strovane_add_layer name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     set(target strovane_${name})
@@ -23,8 +38,9 @@ function(strovane_add_layer name)
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     target_compile_options(${target} PRIVATE ${STROVANE_WARNINGS})
-    target_compile_definitions(${target} PUBLIC STROVANE_VERSION="${PROJECT_VERSION}"
-        STROVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    # No absolute paths in definitions: they would defeat ccache across clones.
+    target_compile_definitions(${target} PUBLIC STROVANE_VERSION="${PROJECT_VERSION}")
     target_precompile_headers(${target} PRIVATE ${STROVANE_PCH_HEADERS})
+    strovane_autogen_follows_sources(${target} "${sources}")
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()

@@ -4,6 +4,7 @@
 #include "core/log/log_helper.h"
 #include "core/paths/app_paths.h"
 #include "core/prefs/shared_preferences.h"
+#include "platform/desktop_integration/single_instance.h"
 #include "platform/windowing/monitor.h"
 
 #include <QApplication>
@@ -17,7 +18,8 @@ ProcessState& processState() {
     return state;
 }
 
-Startup::Startup(QStringList arguments) : arguments_(std::move(arguments)) {}
+Startup::Startup(QStringList arguments, QString singleInstanceSocket)
+    : arguments_(std::move(arguments)), singleInstanceSocket_(std::move(singleInstanceSocket)) {}
 
 Startup::~Startup() {
     // The preferences go with this object; nothing may read them through the log afterwards.
@@ -30,9 +32,8 @@ bool Startup::run() {
     runPrelude();
     mode_ = selectWindowMode(arguments_);
     if (mode_ == WindowMode::Main)
-        startMainWindow();
-    else
-        startSecondaryWindow();
+        return startMainWindow();
+    startSecondaryWindow();
     return true;
 }
 
@@ -52,7 +53,14 @@ void Startup::runPrelude() {
         [prefs] { return prefs->getBool(QStringLiteral("advancedLogging")).value_or(false); });
 }
 
-void Startup::startMainWindow() {
+bool Startup::startMainWindow() {
+    // A second start hands its command line to the running window and ends before it writes
+    // anything: its start-up would otherwise store "locked" in the preferences both share.
+    singleInstance_ = std::make_unique<SingleInstance>(
+        singleInstanceSocket_.isEmpty() ? SingleInstance::defaultSocketPath() : singleInstanceSocket_);
+    if (!singleInstance_->ensureSingle(arguments_))
+        return false;
+
     SharedPreferences& prefs = *preferences_;
     LogHelper::init();
     if (!prefs.corruptFileNote().isEmpty())
@@ -78,7 +86,13 @@ void Startup::startMainWindow() {
     else
         window->show();
     window->activateWindow();
+    QObject::connect(singleInstance_.get(), &SingleInstance::anotherInstanceStarted, window.get(), [w = window.get()] {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    });
     window_ = std::move(window);
+    return true;
 }
 
 void Startup::startSecondaryWindow() {

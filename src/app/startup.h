@@ -11,6 +11,7 @@ class QWidget;
 namespace strovane {
 
 class SharedPreferences;
+class SingleInstance;
 
 // Values that start-up fills once per process and other code reads.
 struct ProcessState {
@@ -26,7 +27,8 @@ ProcessState& processState();
 // mode chosen by the command line.
 class Startup {
 public:
-    explicit Startup(QStringList arguments);
+    // `singleInstanceSocket` empty: the user's default socket.
+    explicit Startup(QStringList arguments, QString singleInstanceSocket = {});
     ~Startup();
 
     // Runs start-up up to showing the first window. Returns false when the process should end.
@@ -37,12 +39,14 @@ public:
 
 private:
     void runPrelude();
-    void startMainWindow();
+    bool startMainWindow();
     void startSecondaryWindow();
 
     QStringList arguments_;
+    QString singleInstanceSocket_;
     WindowMode mode_ = WindowMode::Main;
     std::unique_ptr<SharedPreferences> preferences_;
+    std::unique_ptr<SingleInstance> singleInstance_;
     std::unique_ptr<QWidget> window_;
 };
 

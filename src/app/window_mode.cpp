@@ -1,6 +1,7 @@
 #include "app/window_mode.h"
 
-#include <QJsonDocument>
+#include "core/helpers/string_helper.h"
+
 #include <QJsonObject>
 
 #include <cmath>
@@ -11,12 +12,8 @@ WindowMode selectWindowMode(const QStringList& arguments) {
     if (arguments.isEmpty() || arguments.first() != QLatin1String("multi_window"))
         return WindowMode::Main;
     const QString json = arguments.size() >= 3 ? arguments.at(2) : QString();
-    QJsonObject object;
-    if (!json.isEmpty()) {
-        const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8());
-        if (doc.isObject())
-            object = doc.object();
-    }
+    // Anything that is not a JSON object (a list, plain text, broken JSON) carries no kind.
+    const QJsonObject object = StringHelper::jsonDecodeSafe(json).toObject();
     // Any member may carry the kind, not only "args1".
     bool quickAccess = false;
     for (auto it = object.begin(); it != object.end(); ++it) {

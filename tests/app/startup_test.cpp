@@ -25,7 +25,7 @@ TEST(StartupTest, MainWindowOpensWithTitleAndStoredSize) {
         prefs.setBool(QStringLiteral("windowFullScreen"), true);
         prefs.setBool(QStringLiteral("skipLockedView"), true);
     }
-    Startup startup({});
+    Startup startup({}, home.path() + QStringLiteral("/instance"));
     ASSERT_TRUE(startup.run());
     ASSERT_EQ(startup.mode(), WindowMode::Main);
     QWidget* window = startup.window();
@@ -38,6 +38,19 @@ TEST(StartupTest, MainWindowOpensWithTitleAndStoredSize) {
     EXPECT_FALSE(after.containsKey(QStringLiteral("windowFullScreen")));
     EXPECT_EQ(after.getBool(QStringLiteral("skipLockedView")), false);
     EXPECT_EQ(after.getBool(QStringLiteral("androidNotificationsConfigured")), true);
+}
+
+TEST(StartupTest, SecondStartYieldsToTheRunningWindowBeforeWritingPreferences) {
+    test::TempHome home;
+    const QString socket = home.path() + QStringLiteral("/instance");
+    Startup first({}, socket);
+    ASSERT_TRUE(first.run());
+    SharedPreferences(prefsPath()).setBool(QStringLiteral("skipLockedView"), true);
+
+    Startup second({QStringLiteral("strovane://x")}, socket);
+    EXPECT_FALSE(second.run());
+    EXPECT_EQ(second.window(), nullptr);
+    EXPECT_EQ(SharedPreferences(prefsPath()).getBool(QStringLiteral("skipLockedView")), true);
 }
 
 TEST(StartupTest, SecondaryWindowIsFramelessAndHidden) {

@@ -33,6 +33,12 @@ TEST(WindowModeTest, CommandLineChoosesTheMode) {
          WindowMode::TelemetryMonitor},
         {{QStringLiteral("multi_window"), QStringLiteral("2"), QStringLiteral(R"({"args1":"unknown"})")},
          WindowMode::BareSecondary},
+        // The argument is read tolerantly: trailing commas and Base64-wrapped JSON.
+        {{QStringLiteral("multi_window"), QStringLiteral("1"), QStringLiteral(R"({"args1":"create_sub_window",})")},
+         WindowMode::QuickAccess},
+        {{QStringLiteral("multi_window"), QStringLiteral("2"),
+          QString::fromLatin1(QByteArray(R"({"args1":"telemetry_monitor"})").toBase64())},
+         WindowMode::TelemetryMonitor},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
