@@ -232,20 +232,30 @@ QCoro::Task<HopResult> sendOnce(const HttpClientOptions& options, Clock& clock, 
         }
         if (request->responseType == ResponseType::json) {
             if (isJsonMime(response.header(QStringLiteral("content-type"))) && !response.body.trimmed().isEmpty()) {
+                // Wrapped in an array so that a bare number, text or literal parses too.
                 QJsonParseError parseError;
-                const QJsonDocument doc = QJsonDocument::fromJson(response.body, &parseError);
+                const QJsonDocument doc = QJsonDocument::fromJson('[' + response.body + ']', &parseError);
                 if (parseError.error != QJsonParseError::NoError) {
                     // The message names the position only: the body may hold secrets.
-                    co_return HopResult{std::nullopt, TransportFailure(request, FailureKind::unknown,
-                                                                       FormatError{parseError.errorString() +
-                                                                                   QStringLiteral(" at offset ") +
-                                                                                   QString::number(parseError.offset)},
-                                                                       std::move(response))};
+                    co_return HopResult{
+                        std::nullopt,
+                        TransportFailure(request, FailureKind::unknown,
+                                         FormatError{parseError.errorString() + QStringLiteral(" at offset ") +
+                                                     QString::number(std::max(0, parseError.offset - 1))},
+                                         std::move(response))};
                 }
-                response.data = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+                response.data = doc.array().size() == 1 ? doc.array().at(0) : QJsonValue();
+                if (doc.array().size() != 1) {
+                    co_return HopResult{std::nullopt,
+                                        TransportFailure(request, FailureKind::unknown,
+                                                         FormatError{QStringLiteral("Unexpected data after the value")},
+                                                         std::move(response))};
+                }
             } else {
                 response.data = response.text();
             }
+        } else if (request->responseType == ResponseType::text) {
+            response.data = response.text();
         }
         co_return HopResult{std::move(response), std::nullopt};
     }

@@ -41,6 +41,9 @@ public:
     void addInterceptor(std::shared_ptr<Interceptor> interceptor) { interceptors_.push_back(std::move(interceptor)); }
     const std::vector<std::shared_ptr<Interceptor>>& interceptors() const { return interceptors_; }
     const HttpClientOptions& options() const { return options_; }
+    void setBadCertificateCallback(std::function<bool(const QSslCertificate&, const QString&, int)> callback) {
+        options_.badCertificateCallback = std::move(callback);
+    }
     Clock& clock() const;
 
     // Runs the request through the chain and the network. Gives the answer or throws TransportFailure.
