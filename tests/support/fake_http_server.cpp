@@ -1,4 +1,5 @@
 #include "support/fake_http_server.h"
+#include "support/wait.h"
 
 #include <QCoreApplication>
 #include <QSslConfiguration>
@@ -167,18 +168,12 @@ int FakeHttpServer::count(const QString& path) const {
         std::count_if(requests_.begin(), requests_.end(), [&](const RecordedRequest& r) { return r.path == path; }));
 }
 
-bool FakeHttpServer::waitForHeld(int n, int maxTurns) {
-    for (int i = 0; i < maxTurns && held_.size() < n; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return held_.size() >= n;
+bool FakeHttpServer::waitForHeld(int n, int limitMs) {
+    return spinUntil([&] { return held_.size() >= n; }, limitMs);
 }
 
-bool FakeHttpServer::waitForRequests(int n, int maxTurns) {
-    for (int i = 0; i < maxTurns && requests_.size() < n; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return requests_.size() >= n;
+bool FakeHttpServer::waitForRequests(int n, int limitMs) {
+    return spinUntil([&] { return requests_.size() >= n; }, limitMs);
 }
 
 void FakeHttpServer::clear() {
@@ -215,11 +210,19 @@ void FakeHttpServer::onNewConnection() {
 }
 
 void FakeHttpServer::onReadable(QTcpSocket* socket) {
-    QByteArray& buffer = buffers_[socket];
-    buffer += socket->readAll();
+    if (!buffers_.contains(socket)) {
+        return;
+    }
+    // Answering may close the socket (and drop its buffer), so work on a copy.
+    QByteArray buffer = buffers_.value(socket) + socket->readAll();
+    QPointer<QTcpSocket> alive(socket);
     for (;;) {
+        if (!alive || !buffers_.contains(socket)) {
+            return;
+        }
         const qsizetype end = buffer.indexOf("\r\n\r\n");
         if (end < 0) {
+            buffers_.insert(socket, buffer);
             return;
         }
         const QList<QByteArray> lines = buffer.left(end).split('\n');
@@ -236,6 +239,7 @@ void FakeHttpServer::onReadable(QTcpSocket* socket) {
         }
         const qsizetype length = request.headers.value("content-length", "0").toLongLong();
         if (buffer.size() < end + 4 + length) {
+            buffers_.insert(socket, buffer);
             return;
         }
         request.body = buffer.mid(end + 4, length);
@@ -244,6 +248,7 @@ void FakeHttpServer::onReadable(QTcpSocket* socket) {
         request.path = parsed.path();
         request.query = parsed.query(QUrl::FullyEncoded);
         request.connection = connectionIds_.value(socket);
+        buffers_.insert(socket, buffer);
         dispatch(socket, std::move(request));
     }
 }

@@ -116,9 +116,9 @@ public:
     int count(const QString& path) const;
     int count() const { return static_cast<int>(requests_.size()); }
     QList<std::shared_ptr<HeldRequest>> held() const { return held_; }
-    // Runs the event loop until `n` requests are held (or the limit of event-loop turns passes).
-    bool waitForHeld(int n, int maxTurns = 2000);
-    bool waitForRequests(int n, int maxTurns = 2000);
+    // Runs the event loop until `n` requests are held (received), for at most `limitMs` of real time.
+    bool waitForHeld(int n, int limitMs = 10000);
+    bool waitForRequests(int n, int limitMs = 10000);
     int connectionCount() const { return connections_; }
     void clear();
 

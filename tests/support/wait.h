@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <exception>
 #include <functional>
@@ -46,12 +48,26 @@ template <typename T> T wait(QCoro::Task<T> task) {
     }
 }
 
-// Turns the event loop until the condition holds or the turns run out; gives the condition.
-inline bool spinUntil(const std::function<bool()>& condition, int turns = 2000) {
-    for (int i = 0; i < turns && !condition(); ++i) {
+// Turns the event loop until the condition holds or `limitMs` of real time passed (the loopback
+// peer needs a moment); gives the condition. Never used to wait out a time-out: tests move a
+// FakeClock for that.
+inline bool spinUntil(const std::function<bool()>& condition, int limitMs = 10000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < limitMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!condition()) {
+            QThread::usleep(200);
+        }
     }
     return condition();
+}
+
+// Lets the event loop settle: a number of turns, each handling what is pending.
+inline void settle(int turns = 100) {
+    for (int i = 0; i < turns; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
 }
 
 } // namespace strovane::test

@@ -122,9 +122,12 @@ QCoro::Task<bool> TokenRefreshHelper::refreshZorvToken(ZorvApplicationInfo app) 
         co_return false;
     }
     const QString id = *app.id;
-    co_return co_await once(
-        id, [this, app, id] { return performZorvRefresh(app, id); },
-        QStringLiteral("TokenRefreshHelper.refreshZorvToken - Exception: "));
+    // Named first: GCC 12 destroys a lambda written inside a co_await expression twice.
+    std::function<QCoro::Task<bool>()> perform = [this, app, id] {
+        return performZorvRefresh(app, id);
+    };
+    co_return co_await once(id, std::move(perform),
+                            QStringLiteral("TokenRefreshHelper.refreshZorvToken - Exception: "));
 }
 
 QCoro::Task<bool> TokenRefreshHelper::refreshBusinessToken(BusinessApplicationInfo app) {
@@ -133,22 +136,30 @@ QCoro::Task<bool> TokenRefreshHelper::refreshBusinessToken(BusinessApplicationIn
         co_return false;
     }
     const QString id = *app.id;
-    co_return co_await once(
-        id, [this, id] { return performBusinessRefresh(id); },
-        QStringLiteral("TokenRefreshHelper.refreshBusinessToken - Exception: "));
+    std::function<QCoro::Task<bool>()> perform = [this, id] {
+        return performBusinessRefresh(id);
+    };
+    co_return co_await once(id, std::move(perform),
+                            QStringLiteral("TokenRefreshHelper.refreshBusinessToken - Exception: "));
 }
 
 QCoro::Task<bool> TokenRefreshHelper::refreshQuorlenAccountToken(QuorlenAccountInfo account) {
-    co_return co_await once(
-        account.tokenStorageKey(), [this, account] { return performQuorlenAccountRefresh(account); },
-        QStringLiteral("TokenRefreshHelper.refreshQuorlenAccountToken - Exception: "));
+    std::function<QCoro::Task<bool>()> perform = [this, account] {
+        return performQuorlenAccountRefresh(account);
+    };
+    co_return co_await once(account.tokenStorageKey(), std::move(perform),
+                            QStringLiteral("TokenRefreshHelper.refreshQuorlenAccountToken - Exception: "));
 }
 
 QCoro::Task<bool> TokenRefreshHelper::performZorvRefresh(ZorvApplicationInfo app, QString id) {
     const QString prefix = QStringLiteral("TokenRefreshHelper._performZorvRefresh - ");
     std::optional<QString> error;
     try {
-        const std::optional<QJsonObject> tokens = tokenStore_ ? co_await tokenStore_->getTokens(id) : std::nullopt;
+        // Never co_await inside ?: (GCC 12 miscompiles the temporary).
+        std::optional<QJsonObject> tokens;
+        if (tokenStore_) {
+            tokens = co_await tokenStore_->getTokens(id);
+        }
         if (!tokens) {
             LogHelper::writeAdvanced(prefix + QStringLiteral("No tokens found for app ") + id);
             co_return false;
@@ -206,7 +217,11 @@ QCoro::Task<bool> TokenRefreshHelper::performBusinessRefresh(QString id) {
     const QString prefix = QStringLiteral("TokenRefreshHelper._performBusinessRefresh - ");
     std::optional<QString> error;
     try {
-        const std::optional<QJsonObject> tokens = tokenStore_ ? co_await tokenStore_->getTokens(id) : std::nullopt;
+        // Never co_await inside ?: (GCC 12 miscompiles the temporary).
+        std::optional<QJsonObject> tokens;
+        if (tokenStore_) {
+            tokens = co_await tokenStore_->getTokens(id);
+        }
         if (!tokens) {
             LogHelper::writeAdvanced(prefix + QStringLiteral("No tokens found for app ") + id);
             co_return false;
@@ -254,7 +269,11 @@ QCoro::Task<bool> TokenRefreshHelper::performQuorlenAccountRefresh(QuorlenAccoun
     const QString email = account.email;
     std::optional<QString> error;
     try {
-        const std::optional<QJsonObject> tokens = tokenStore_ ? co_await tokenStore_->getTokens(key) : std::nullopt;
+        // Never co_await inside ?: (GCC 12 miscompiles the temporary).
+        std::optional<QJsonObject> tokens;
+        if (tokenStore_) {
+            tokens = co_await tokenStore_->getTokens(key);
+        }
         if (!tokens) {
             LogHelper::writeInLog(prefix + QStringLiteral("No tokens found for ") + email);
             co_return false;

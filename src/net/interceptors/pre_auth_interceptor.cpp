@@ -79,7 +79,8 @@ QCoro::Task<InterceptorOutcome> PreAuthInterceptor::onResponse(HttpResponse& res
     retry.extra.insert(QString::fromLatin1(retriedKey), true);
     std::optional<TransportFailure> failure;
     try {
-        co_return InterceptorOutcome::resolve(co_await client_->fetch(std::move(retry)));
+        HttpResponse retried = co_await client_->fetch(std::move(retry));
+        co_return InterceptorOutcome::resolve(std::move(retried));
     } catch (const TransportFailure& f) {
         failure = f;
     } catch (const std::exception& e) {

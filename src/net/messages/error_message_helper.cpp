@@ -66,8 +66,9 @@ QCoro::Task<std::optional<QString>> ErrorMessageHelper::serviceStatusNotice() {
 }
 
 QCoro::Task<QString> ErrorMessageHelper::cloudConnectionError(std::optional<ErrorObject> error) {
-    if (const std::optional<QString> notice = co_await serviceStatusNotice()) {
-        co_return *notice;
+    const std::optional<QString> notice = co_await serviceStatusNotice();
+    if (notice) {
+        co_return QString(*notice);
     }
     if (!error) {
         co_return Translate(QStringLiteral("lblCouldNotReachCloud"));

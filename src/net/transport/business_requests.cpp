@@ -81,7 +81,7 @@ QCoro::Task<std::shared_ptr<HttpClient>> BusinessRequests::getDioClient(std::opt
     }
     auto& clients = dioClients();
     if (auto it = clients.find(*app->id); it != clients.end()) {
-        co_return *it;
+        co_return std::shared_ptr<HttpClient>(*it);
     }
     auto helper = std::make_shared<TokenRefreshHelper>(services.tokenStore);
     auto client = DioClientFactory::createBusinessClient(*app, services.tokenStore, helper);
@@ -115,7 +115,8 @@ QCoro::Task<ResponseRecord> BusinessRequests::send(QString operation, QByteArray
             }
         }
         request.headers = std::move(headers);
-        co_return ResponseRecord::fromResponse(co_await client->fetch(std::move(request)));
+        HttpResponse response = co_await client->fetch(std::move(request));
+        co_return ResponseRecord::fromResponse(response);
     } catch (const TransportFailure& f) {
         failure = f;
     } catch (const NoBusinessStrovaneException&) {
@@ -155,8 +156,9 @@ QCoro::Task<ResponseRecord> BusinessRequests::put(QString path, HttpHeaders head
 QCoro::Task<ResponseRecord> BusinessRequests::deleteRequest(QString path, HttpHeaders headers,
                                                             std::optional<QByteArray> body,
                                                             std::optional<QString> providedBaseUrl) {
+    Target target{std::nullopt, std::move(providedBaseUrl)};
     co_return co_await send(QStringLiteral("delete"), "DELETE", std::move(path), std::move(headers), std::move(body),
-                            Target{std::nullopt, std::move(providedBaseUrl)});
+                            std::move(target));
 }
 
 QCoro::Task<HttpResponse> BusinessRequests::putWithData(QString path, QByteArray multipartBody, QString contentType,
@@ -201,7 +203,8 @@ QCoro::Task<ResponseRecord> BusinessRequests::sendWithoutBaseUrl(QString operati
         request.body = std::move(body);
         request.headers = std::move(headers);
         request.responseType = ResponseType::text;
-        co_return ResponseRecord::fromResponse(co_await client->fetch(std::move(request)));
+        HttpResponse response = co_await client->fetch(std::move(request));
+        co_return ResponseRecord::fromResponse(response);
     } catch (const TransportFailure& f) {
         failure = f;
     } catch (const std::exception& e) {

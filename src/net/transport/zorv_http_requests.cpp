@@ -54,7 +54,7 @@ QCoro::Task<std::shared_ptr<HttpClient>> ZORVHttpRequests::getDioClient(std::opt
         if (app && app->id) {
             auto& clients = dioClients();
             if (auto it = clients.find(*app->id); it != clients.end()) {
-                co_return *it;
+                co_return std::shared_ptr<HttpClient>(*it);
             }
             auto refreshHelper = std::make_shared<TokenRefreshHelper>(services.tokenStore);
             auto client = DioClientFactory::createZorvClient(*app, services.tokenStore, refreshHelper);
@@ -96,7 +96,9 @@ QCoro::Task<std::optional<ResponseRecord>> ZORVHttpRequests::get(QString uri, Ht
 QCoro::Task<void> ZORVHttpRequests::runShared(QString key, QString uri, HttpHeaders headers, GetOptions options,
                                               Pending pending) {
     try {
-        pending.complete(co_await performGet(std::move(uri), std::move(headers), std::move(options)));
+        std::optional<ResponseRecord> record =
+            co_await performGet(std::move(uri), std::move(headers), std::move(options));
+        pending.complete(std::move(record));
     } catch (...) {
         pending.completeWithError(std::current_exception());
     }
@@ -121,7 +123,8 @@ ZORVHttpRequests::send(QString operation, QByteArray method, QString uri, std::o
     std::optional<TransportFailure> failure;
     std::optional<QString> otherError;
     try {
-        std::shared_ptr<HttpClient> client = co_await getDioClient(std::move(app), authenticated);
+        std::shared_ptr<HttpClient> client;
+        client = co_await getDioClient(std::move(app), authenticated);
         HttpRequest request;
         request.method = method;
         request.url = QUrl(uri);
@@ -137,8 +140,9 @@ ZORVHttpRequests::send(QString operation, QByteArray method, QString uri, std::o
             request.receiveTimeout = timeout;
         }
         request.headers = std::move(headers);
-        const std::optional<HttpResponse> response =
-            co_await withDeadline(client->fetch(std::move(request)), timeout, client->clock());
+        QCoro::Task<HttpResponse> call = client->fetch(std::move(request));
+        std::optional<HttpResponse> response;
+        response = co_await withDeadline(std::move(call), timeout, client->clock());
         if (!response) {
             co_return ResponseRecord::synthetic(504);
         }
