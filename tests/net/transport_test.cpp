@@ -174,11 +174,13 @@ TEST_F(ZorvTransportTest, OverallTimeoutsGiveASynthetic504) {
         FakeResponse stall = FakeResponse::text(200, QByteArray(1000, 'x'));
         stall.mode = FakeResponse::Mode::headersThenStall;
         server.held().at(0)->respond(stall);
+        spinUntil([] { return false; }, 30);
         const auto step = c.limit / 5;
         for (int i = 0; i < 4; ++i) {
             clock.advance(step);
             server.held().at(0)->sendChunk("x");
-            settle(20);
+            // Give the loopback a moment to deliver the byte (the time-outs run on the fake clock).
+            spinUntil([] { return false; }, 30);
         }
         clock.advance(step - 1s);
         EXPECT_FALSE(*started.done) << c.name;

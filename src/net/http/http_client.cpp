@@ -88,8 +88,10 @@ QCoro::Task<HopResult> sendOnce(const HttpClientOptions& options, Clock& clock, 
     for (const auto& [name, value] : headers.entries()) {
         qreq.setRawHeader(name.toUtf8(), value.toUtf8());
     }
-    if (request->contentType && !headers.contains(u"Content-Type") && body) {
-        qreq.setHeader(QNetworkRequest::ContentTypeHeader, *request->contentType);
+    if (!headers.contains(u"Content-Type") && body) {
+        // JSON unless the caller says otherwise, as the services expect.
+        qreq.setHeader(QNetworkRequest::ContentTypeHeader,
+                       request->contentType.value_or(QStringLiteral("application/json")));
     }
     qreq.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     qreq.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
@@ -131,29 +133,37 @@ QCoro::Task<HopResult> sendOnce(const HttpClientOptions& options, Clock& clock, 
 
     std::shared_ptr<ScheduledCall> connectTimer =
         clock.schedule(options.connectTimeout, [abortWith] { abortWith(AbortReason::connectTimeout); });
-    std::shared_ptr<ScheduledCall> receiveTimer;
+    // One receive timer per request: activity only moves a time stamp, and the timer, when it fires
+    // early, waits for the rest. Cheaper than a new timer for every chunk that arrives.
     const auto receiveTimeout = request->receiveTimeout.value_or(options.receiveTimeout);
-    bool sent = false;
-    auto restartReceive = [&] {
-        if (receiveTimeout.count() > 0) {
-            receiveTimer = clock.schedule(receiveTimeout, [abortWith] { abortWith(AbortReason::receiveTimeout); });
-        }
+    auto lastActivity = std::make_shared<QDateTime>();
+    std::shared_ptr<ScheduledCall> receiveTimer;
+    std::function<void(std::chrono::milliseconds)> armReceive = [&, lastActivity,
+                                                                 abortWith](std::chrono::milliseconds delay) {
+        receiveTimer = clock.schedule(delay, [&, lastActivity, abortWith] {
+            const qint64 idle = lastActivity->msecsTo(clock.now());
+            if (idle >= receiveTimeout.count()) {
+                abortWith(AbortReason::receiveTimeout);
+            } else {
+                armReceive(std::chrono::milliseconds(receiveTimeout.count() - idle));
+            }
+        });
     };
-    auto onSent = [&] {
+    bool sent = false;
+    auto activity = [&] {
+        *lastActivity = clock.now();
         if (!sent) {
             sent = true;
             connectTimer.reset();
-            restartReceive();
+            if (receiveTimeout.count() > 0) {
+                armReceive(receiveTimeout);
+            }
         }
     };
-    QObject::connect(raw, &QNetworkReply::requestSent, raw, onSent);
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [&] {
-        onSent();
-        restartReceive();
-    });
+    QObject::connect(raw, &QNetworkReply::requestSent, raw, activity);
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, activity);
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [&] {
-        onSent();
-        restartReceive();
+        activity();
         if (guard && guard->bytesAvailable() > options.maxResponseBytes) {
             abortWith(AbortReason::tooLarge);
         }

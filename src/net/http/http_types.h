@@ -60,7 +60,7 @@ struct HttpRequest {
     QUrl url;
     HttpHeaders headers;
     std::optional<QByteArray> body;
-    // Sent as Content-Type unless the headers already carry one.
+    // Sent as Content-Type unless the headers already carry one; a body without either goes as JSON.
     std::optional<QString> contentType;
     ResponseType responseType = ResponseType::json;
     // Named values that travel with the request through the chain and through re-sends.
