@@ -12,6 +12,8 @@ packages=(
     # crypto, text, archives, storage
     libssl-dev libsodium-dev libargon2-dev libzxcvbn-dev libicu-dev libzip-dev
     libsqlite3-dev liblmdb-dev libflatbuffers-dev flatbuffers-compiler libpam0g-dev
+    # key files interop (ssh-keygen, puttygen) in tests; Secret Service client for the storage key
+    openssh-client putty-tools libsecret-1-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
     # running the program without a display

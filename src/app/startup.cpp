@@ -1,9 +1,18 @@
 #include "app/startup.h"
 
 #include "app/main_window.h"
+#include "core/config/app_env.h"
+#include "core/i18n/app_localizations.h"
+#include "core/i18n/app_localizations_notifier.h"
 #include "core/log/log_helper.h"
+#include "core/migration/stale_install_cleanup_helper.h"
+#include "core/migration/windows_app_data_migration_helper.h"
 #include "core/paths/app_paths.h"
+#include "core/policy/policy_manager.h"
 #include "core/prefs/shared_preferences.h"
+#include "core/prefs/shared_preferences_provider.h"
+#include "core/rx/provider_container.h"
+#include "core/rx/ref_holder.h"
 #include "platform/desktop_integration/single_instance.h"
 #include "platform/windowing/monitor.h"
 
@@ -22,8 +31,10 @@ Startup::Startup(QStringList arguments, QString singleInstanceSocket)
     : arguments_(std::move(arguments)), singleInstanceSocket_(std::move(singleInstanceSocket)) {}
 
 Startup::~Startup() {
-    // The preferences go with this object; nothing may read them through the log afterwards.
+    // The window and the container go with this object; nothing may reach them afterwards.
     LogHelper::setAdvancedLoggingSource({});
+    window_.reset();
+    container_.reset();
     if (processState().preferences == preferences_.get())
         processState().preferences = nullptr;
 }
@@ -39,18 +50,30 @@ bool Startup::run() {
 
 void Startup::runPrelude() {
     // Date formatting, the public-suffix list and the package information come with the
-    // subsystems that use them; legacy data-folder migration runs here, before the log exists.
-    const QString supportDir = AppPaths::applicationSupportDirectory();
-    AppPaths::ensureDirectory(supportDir);
-    preferences_ =
-        std::make_unique<SharedPreferences>(supportDir + QLatin1Char('/') + QLatin1String(SharedPreferences::fileName));
+    // subsystems that use them. Legacy data folders move into place before anything opens them;
+    // the log does not exist yet, so the migration queues its lines.
+    WindowsAppDataMigrationHelper().migrateIfNeeded();
+    preferences_ = openDefaultSharedPreferences();
+    container_ = std::make_unique<rx::ProviderContainer>(
+        std::vector<rx::Override>{sharedPreferencesProvider.overrideWithValue(preferences_),
+                                  appLocalizationsNotifierOverride(preferences_.get())});
+    rx::RefHolder::set(*container_);
     ProcessState& state = processState();
     state.preferences = preferences_.get();
-    // Trusted certificates, the environment file and feature-flag pruning follow here.
+    // Trusted certificates follow here.
     state.developerMode = preferences_->getBool(QStringLiteral("devActivated")).value_or(false);
-    SharedPreferences* prefs = preferences_.get();
-    LogHelper::setAdvancedLoggingSource(
-        [prefs] { return prefs->getBool(QStringLiteral("advancedLogging")).value_or(false); });
+    // Advanced logging counts as off until the container exists, and reads the preference through it.
+    LogHelper::setAdvancedLoggingSource([] {
+        if (!rx::RefHolder::isInitialized())
+            return false;
+        const auto& prefs = rx::RefHolder::ref().read(sharedPreferencesProvider);
+        return prefs && prefs->getBool(QStringLiteral("advancedLogging")).value_or(false);
+    });
+    // Without the shipped environment file no feature flag is declared: every flagged feature
+    // stays hidden, which is safe, so start-up goes on and the log says why.
+    if (!AppEnv::load())
+        LogHelper::writeInLog(AppEnv::environment().error());
+    AppEnv::pruneStaleFeatureFlagOverrides(*preferences_);
 }
 
 bool Startup::startMainWindow() {
@@ -65,8 +88,12 @@ bool Startup::startMainWindow() {
     LogHelper::init();
     if (!prefs.corruptFileNote().isEmpty())
         LogHelper::writeInLog(prefs.corruptFileNote(), LogLevel::warning);
-    // Policies, deployment configuration, templates, stale-install clean-up and update checks
-    // are started here by the configuration subsystem.
+    WindowsAppDataMigrationHelper().replayPendingLogs();
+    // The deployment configuration check runs here.
+    PolicyManager::instance().loadAllPolicies();
+    PolicyManager::instance().generateWindowsPoliciesFiles(); // in the background, not awaited
+    StaleInstallCleanupHelper().queueGhostsForExit(prefs);
+    // Update checks start here unless the policy disableAutoUpdater is set.
     const QSize size = initialWindowSize(prefs.getDouble(QStringLiteral("windowWidth")),
                                          prefs.getDouble(QStringLiteral("windowHeight")), getFocusedMonitorSize());
     prefs.remove(QStringLiteral("windowFullScreen"));
@@ -74,6 +101,9 @@ bool Startup::startMainWindow() {
 
     processState().treeViewWidth = static_cast<int>(prefs.getInt(QStringLiteral("treeviewSize")).value_or(0));
     prefs.setBool(QStringLiteral("skipLockedView"), false);
+    // The texts of the start-up locale; the locale notifier takes over once the root widget watches it.
+    AppLocalizations::setCurrent(AppLocalizations::load(detectPlatformLanguage(
+        prefs.getString(QStringLiteral("languageCode")), prefs.getString(QStringLiteral("countryCode")))));
     prefs.setBool(QStringLiteral("androidNotificationsConfigured"), true);
 
     auto window = std::make_unique<MainWindow>();
@@ -103,6 +133,15 @@ void Startup::startSecondaryWindow() {
         break;
     case WindowMode::QuickAccess:
         processState().quickAccess = true;
+        try {
+            PolicyManager::instance().loadAllPolicies();
+            AppLocalizations::setCurrent(
+                AppLocalizations::load(detectPlatformLanguage(preferences_->getString(QStringLiteral("languageCode")),
+                                                              preferences_->getString(QStringLiteral("countryCode")))));
+        } catch (const std::exception& e) {
+            LogHelper::writeInLog(QStringLiteral("Quick-access start-up: ") + QString::fromUtf8(e.what()));
+            AppLocalizations::setCurrent(AppLocalizations::load(Locale(QStringLiteral("en"), QStringLiteral("US"))));
+        }
         title = QStringLiteral("Quorlen Quick Access");
         break;
     default:

@@ -12,6 +12,9 @@ namespace strovane {
 
 class SharedPreferences;
 class SingleInstance;
+namespace rx {
+class ProviderContainer;
+}
 
 // Values that start-up fills once per process and other code reads.
 struct ProcessState {
@@ -36,6 +39,7 @@ public:
 
     WindowMode mode() const { return mode_; }
     QWidget* window() const { return window_.get(); }
+    rx::ProviderContainer* container() const { return container_.get(); }
 
 private:
     void runPrelude();
@@ -45,7 +49,9 @@ private:
     QStringList arguments_;
     QString singleInstanceSocket_;
     WindowMode mode_ = WindowMode::Main;
-    std::unique_ptr<SharedPreferences> preferences_;
+    std::shared_ptr<SharedPreferences> preferences_;
+    // This window's provider container; RefHolder hands it to code outside the widget tree.
+    std::unique_ptr<rx::ProviderContainer> container_;
     std::unique_ptr<SingleInstance> singleInstance_;
     std::unique_ptr<QWidget> window_;
 };

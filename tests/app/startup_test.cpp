@@ -1,7 +1,11 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "core/paths/app_paths.h"
+#include "core/log/log_helper.h"
 #include "core/prefs/shared_preferences.h"
+#include "core/prefs/shared_preferences_provider.h"
+#include "core/rx/provider_container.h"
+#include "core/rx/ref_holder.h"
 #include "support/temp_home.h"
 
 #include <QWidget>
@@ -34,10 +38,27 @@ TEST(StartupTest, MainWindowOpensWithTitleAndStoredSize) {
     EXPECT_EQ(window->minimumSize(), QSize(1080, 850));
     EXPECT_TRUE(window->isVisible());
 
+    // Code outside the widget tree reaches the same preferences through the root container.
+    ASSERT_TRUE(rx::RefHolder::isInitialized());
+    EXPECT_EQ(rx::RefHolder::ref().read(sharedPreferencesProvider).get(), processState().preferences);
+    EXPECT_FALSE(LogHelper::advancedLoggingEnabled());
+    processState().preferences->setBool(QStringLiteral("advancedLogging"), true);
+    EXPECT_TRUE(LogHelper::advancedLoggingEnabled());
+
     SharedPreferences after(prefsPath());
     EXPECT_FALSE(after.containsKey(QStringLiteral("windowFullScreen")));
     EXPECT_EQ(after.getBool(QStringLiteral("skipLockedView")), false);
     EXPECT_EQ(after.getBool(QStringLiteral("androidNotificationsConfigured")), true);
+}
+
+TEST(StartupTest, ContainerGoesWithTheWindow) {
+    test::TempHome home;
+    {
+        Startup startup({}, home.path() + QStringLiteral("/instance"));
+        ASSERT_TRUE(startup.run());
+    }
+    EXPECT_FALSE(rx::RefHolder::isInitialized());
+    EXPECT_FALSE(LogHelper::advancedLoggingEnabled());
 }
 
 TEST(StartupTest, SecondStartYieldsToTheRunningWindowBeforeWritingPreferences) {

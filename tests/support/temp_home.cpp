@@ -6,6 +6,7 @@ TempHome::TempHome() {
     const std::pair<const char*, QString> vars[] = {
         {"XDG_DATA_HOME", dataHome()},
         {"XDG_STATE_HOME", stateHome()},
+        {"XDG_CONFIG_HOME", dir_.path() + QStringLiteral("/config")},
         {"XDG_CONFIG_DIRS", configDirs()},
         {"XDG_RUNTIME_DIR", dir_.path() + QStringLiteral("/run")},
     };

@@ -1,5 +1,7 @@
 #include "core/helpers/string_helper.h"
 
+#include "core/i18n/translate.h"
+
 #include "core/helpers/diacritics.h"
 #include "core/log/log_helper.h"
 
@@ -590,7 +592,7 @@ QString StringHelper::convertMinutesToDuration(int minutes, const Translator& tr
     constexpr int minutesPerDay = 24 * 60;
     if (minutes >= 7 * minutesPerDay) {
         const QString key = QStringLiteral("lblDays");
-        return QStringLiteral("7 ") + (translate ? translate(key) : key);
+        return QStringLiteral("7 ") + (translate ? translate(key) : Translate(key));
     }
     const int parts[] = {minutes / minutesPerDay, minutes % minutesPerDay / 60, minutes % 60};
     const char* const words[] = {" day", " hour", " minute"};

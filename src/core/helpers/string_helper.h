@@ -107,7 +107,7 @@ public:
     // are not UTF-8.
     static QString urlDecode(const QString& text);
 
-    // Looks up the text of a translation key; an empty translator leaves keys as they are.
+    // Looks up the text of a translation key; an empty translator uses the program's localisation.
     using Translator = std::function<QString(const QString& key)>;
     // "1 day 2 hours 5 minutes"; seven days or more are capped at "7 " + lblDays.
     static QString convertMinutesToDuration(int minutes, const Translator& translate = {});

@@ -24,6 +24,8 @@ class ChangeNotifier;
 //   consumer_ = new rx::Consumer(container, [this] { build(); }, this);
 //   consumer_->rebuild();
 //   void MyView::build() { label_->setText(consumer_->watch(titleProvider)); }
+//
+// A consumer must not outlive its container (widgets go before their window's container).
 class Consumer : public QObject {
     Q_OBJECT
 

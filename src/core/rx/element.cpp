@@ -4,22 +4,24 @@
 #include "core/rx/ref.h"
 
 #include <algorithm>
+#include <deque>
 #include <stdexcept>
 
 namespace strovane::rx {
 
 namespace {
 
-// Elements whose watched providers changed and that something still listens to. They are rebuilt
-// shallowest first, so a provider that watches two others that both changed builds once. All
-// containers share the queue: a nested container's element may watch one of the parent's.
+// Elements whose watched providers changed and that something still listens to, rebuilt in turn.
+// A build that reads a provider still waiting in the queue rebuilds that one first (reads are
+// always fresh), so a provider that watches two changed ones builds once. All containers share
+// the queue: a nested container's element may watch one of the parent's.
 struct RebuildQueue {
-    std::vector<ElementBase*> items;
+    std::deque<ElementBase*> items;
     bool flushing = false;
 };
 
 RebuildQueue& rebuildQueue() {
-    static RebuildQueue queue;
+    thread_local RebuildQueue queue;
     return queue;
 }
 
@@ -123,7 +125,6 @@ void ElementBase::rebuild() {
     ++buildGeneration_;
     building_ = true;
     dirty_ = false;
-    depth_ = 0;
     bool failed = false;
     try {
         performBuild();
@@ -168,7 +169,6 @@ void ElementBase::releaseStaleDependencies() {
             dependency->dependents_.erase(this);
             dependency->maybeScheduleDispose();
         } else {
-            depth_ = std::max(depth_, it->first->depth_ + 1);
             ++it;
         }
     }
@@ -203,7 +203,6 @@ void ElementBase::addDependency(ElementBase& dependency) {
     if (inserted) {
         dependency.dependents_.insert(this);
     }
-    depth_ = std::max(depth_, dependency.depth_ + 1);
 }
 
 void ElementBase::adoptSubscription(ProviderSubscription subscription) {
@@ -256,10 +255,8 @@ void ElementBase::notifyChanged(const void* prev, const void* next) {
         ~FlushGuard() { rebuildQueue().flushing = false; }
     } flushGuard;
     while (!queue.items.empty()) {
-        auto shallowest = std::min_element(queue.items.begin(), queue.items.end(),
-                                           [](ElementBase* a, ElementBase* b) { return a->depth_ < b->depth_; });
-        ElementBase* element = *shallowest;
-        queue.items.erase(shallowest);
+        ElementBase* element = queue.items.front();
+        queue.items.pop_front();
         if (element->dirty_ && !element->disposed_ && !element->building_) {
             element->rebuild();
         }

@@ -83,6 +83,7 @@ public:
     void ensureFresh();
     // Rethrows the failure of the last build, if it failed.
     void rethrowIfError() const;
+    bool hasError() const { return error_ != nullptr; }
 
     std::uint64_t addListener(RawListener listener);
     void removeListener(std::uint64_t id);
@@ -155,7 +156,6 @@ private:
 
     std::exception_ptr error_;
     std::uint64_t buildGeneration_ = 0;
-    int depth_ = 0;
     bool initialized_ = false;
     bool building_ = false;
     bool dirty_ = false;

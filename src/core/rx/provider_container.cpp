@@ -104,16 +104,9 @@ ProviderSubscription ProviderContainer::listenRaw(const ProviderBase& provider, 
                                                   bool fireImmediately) {
     ElementBase& element = elementFor(provider);
     element.ensureFresh();
-    if (fireImmediately) {
-        // A failed build has no value to report yet; the listener hears from the next change.
-        try {
-            element.rethrowIfError();
-            listener(nullptr, element.valuePtr());
-        } catch (...) {
-            if (element.valuePtr()) {
-                throw;
-            }
-        }
+    // A failed build has no value to report; the listener hears from the next change.
+    if (fireImmediately && !element.hasError()) {
+        listener(nullptr, element.valuePtr());
     }
     return ProviderSubscription(element.handle(), element.addListener(std::move(listener)));
 }

@@ -34,6 +34,13 @@ public:
     template <class P> typename P::Notifier& notifier(const P& provider) {
         return P::notifierOf(readElement(provider));
     }
+    // The notifier object, kept alive until the next build or disposal; unlike watch(), a change of
+    // the notifier's state does not run this build again.
+    template <class P> typename P::Notifier& watchNotifier(const P& provider) {
+        listenRaw(
+            provider, [](const void*, const void*) {}, false);
+        return P::notifierOf(readElement(provider));
+    }
     // Calls `f(const Value* prev, const Value& next)` on every change until the next build or disposal.
     template <class P, class F> void listen(const P& provider, F&& f, bool fireImmediately = false) {
         listenRaw(provider, detail::typedListener<typename P::Value>(std::forward<F>(f)), fireImmediately);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QLocale>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -22,7 +23,7 @@ std::optional<QString> valueText(const QJsonValue& value) {
         const qint64 whole = value.toInteger(std::numeric_limits<qint64>::min());
         if (whole != std::numeric_limits<qint64>::min() && static_cast<double>(whole) == number)
             return QString::number(whole);
-        return QString::number(number, 'g', 17);
+        return QString::number(number, 'g', QLocale::FloatingPointShortest);
     }
     default:
         // Null, arrays and objects have no registry counterpart that reads as a policy.

@@ -1,7 +1,9 @@
 #include "core/config/app_env.h"
 #include "core/config/configuration.h"
+#include "core/config/feature_flag_overrides.h"
 #include "core/log/log_helper.h"
 #include "core/prefs/shared_preferences.h"
+#include "core/rx/provider_container.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -156,6 +158,15 @@ TEST_F(ConfigTest, PruneRemovesOverridesOfUndeclaredFlags) {
     useFlags(QStringLiteral("[]"));
     AppEnv::pruneStaleFeatureFlagOverrides(prefs);
     EXPECT_FALSE(prefs.containsKey(QStringLiteral("dev_ff_kept")));
+}
+
+TEST_F(ConfigTest, OverrideSwitchesBumpTheWatchedCounter) {
+    rx::ProviderContainer container;
+    EXPECT_EQ(container.read(featureFlagOverridesProvider), 0);
+    int changes = 0;
+    auto sub = container.listen(featureFlagOverridesProvider, [&](const int*, const int&) { ++changes; });
+    container.notifier(featureFlagOverridesProvider).update([](int v) { return v + 1; });
+    EXPECT_EQ(changes, 1);
 }
 
 } // namespace

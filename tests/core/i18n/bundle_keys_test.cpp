@@ -96,8 +96,8 @@ QList<KeyUse> keyUsesInSources() {
     static const QRegularExpression call(
         QStringLiteral("\\b(Translate|TranslateRich)\\(\\s*(?:QStringLiteral\\(|QLatin1String\\(|u)?\"([^\"]+)\""));
     QList<KeyUse> uses;
-    QDirIterator it(QStringLiteral(STROVANE_TEST_DATA_DIR "/../../src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                    QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(QStringLiteral(STROVANE_TEST_DATA_DIR "/../../src"),
+                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         QFile file(path);

@@ -174,3 +174,28 @@ TEST(RxAsync, AwaitingAFailedProviderRethrows) {
     QCoro::waitFor(waiter);
     EXPECT_TRUE(threw);
 }
+
+namespace {
+class VaultLoader : public AsyncNotifier<QString> {
+public:
+    explicit VaultLoader(const QString& id) : id_(id) {}
+
+protected:
+    QCoro::Task<QString> build() override { co_return "vault " + id_; }
+
+private:
+    QString id_;
+};
+} // namespace
+
+TEST(RxAsync, AsyncFamiliesTakeTheirArgument) {
+    const Family<QString, FutureProvider<qsizetype>> templates{"zorvTemplatesProvider", AutoDispose,
+                                                               [](Ref, QString id) -> QCoro::Task<qsizetype> {
+                                                                   co_return id.size();
+                                                               }};
+    const Family<QString, AsyncNotifierProvider<VaultLoader>> vaults{"vaultLoaderProvider", KeepAlive};
+    ProviderContainer container;
+    EXPECT_EQ(templates("abc").toString(), "zorvTemplatesProvider(abc)");
+    EXPECT_EQ(container.read(templates("abc")).requireValue(), 3);
+    EXPECT_EQ(container.read(vaults("v1")).requireValue(), "vault v1");
+}

@@ -48,6 +48,14 @@ protected:
 };
 inline const NotifierProvider<OpaqueNotifier> opaqueProvider{"opaqueNotifierProvider", KeepAlive};
 
+class FormStateForWatch : public Notifier<bool> {
+public:
+    void set(bool v) { setState(v); }
+
+protected:
+    bool build() override { return false; }
+};
+
 } // namespace
 
 // ---- notification only on a real change --------------------------------------------------------
@@ -244,6 +252,24 @@ TEST(RxDependencies, NotifierBuildStartsOverWhenAWatchedProviderChanges) {
     container.notifier(user).setState("bob");
     EXPECT_EQ(container.read(greeting), "hello bob");
     EXPECT_EQ(&container.notifier(greeting), before); // same notifier, state from build()
+}
+
+TEST(RxDependencies, WatchingANotifierKeepsItWithoutRebuildingOnItsChanges) {
+    const NotifierProvider<FormStateForWatch> lock{"appLockStateNotifierProvider", AutoDispose};
+    int builds = 0;
+    const Provider<FormStateForWatch*> utils{"appUtilsProvider", AutoDispose, [&](Ref& ref) {
+                                                 ++builds;
+                                                 return &ref.watchNotifier(lock);
+                                             }};
+    ProviderContainer container;
+    auto sub = container.listen(utils, [](auto*, const auto&) {});
+    turn();
+    ASSERT_TRUE(container.exists(lock));
+    container.read(utils)->set(true);
+    EXPECT_EQ(builds, 1);
+    sub.close();
+    turn();
+    EXPECT_FALSE(container.exists(lock));
 }
 
 TEST(RxDependencies, BuildFailuresRethrowOnReadAndRecover) {
@@ -573,6 +599,54 @@ TEST(RxScope, FamilyMemberAndNotifierOverrides) {
     ProviderContainer container({counters("1").overrideWith([] { return std::make_unique<Fixed>(); })});
     EXPECT_EQ(container.read(counters("1")), 42);
     EXPECT_EQ(container.read(counters("2")), 2);
+}
+
+TEST(RxScope, DestroyingANestedContainerReleasesWhatItUsedOfTheParent) {
+    int disposals = 0;
+    const Provider<int> session{"session", AutoDispose, [&](Ref& ref) {
+                                    ref.onDispose([&] { ++disposals; });
+                                    return 1;
+                                }};
+    const Provider<int> setting{"setting", KeepAlive, [](Ref&) {
+                                    return 1;
+                                }};
+    const auto local = [&] {
+        Provider<int> p{"local", KeepAlive, [&](Ref& ref) {
+                            return ref.watch(session) + ref.watch(setting);
+                        }};
+        p.dependsOn({&setting});
+        return p;
+    }();
+    ProviderContainer root;
+    {
+        ProviderContainer screen({setting.overrideWithValue(10)}, &root);
+        EXPECT_EQ(screen.read(local), 11);
+        turn();
+        EXPECT_TRUE(root.exists(session)); // watched by the screen's provider
+        EXPECT_FALSE(root.exists(local));
+    }
+    turn();
+    EXPECT_FALSE(root.exists(session));
+    EXPECT_EQ(disposals, 1);
+}
+
+TEST(RxLifetime, InvalidateStartsTheStateOver) {
+    int builds = 0;
+    int disposals = 0;
+    const Provider<int> counted{"counted", KeepAlive, [&](Ref& ref) {
+                                    ref.onDispose([&] { ++disposals; });
+                                    return ++builds;
+                                }};
+    ProviderContainer container;
+    std::vector<int> seen;
+    auto sub = container.listen(counted, [&](const int*, const int& v) { seen.push_back(v); });
+    container.invalidate(counted); // watched: built again at once
+    EXPECT_EQ(seen, std::vector<int>{2});
+    EXPECT_EQ(disposals, 1);
+    sub.close();
+    container.invalidate(counted); // unwatched: built again on the next read
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(container.read(counted), 3);
 }
 
 // ---- RefHolder -----------------------------------------------------------------------------------

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+namespace strovane::obstore {
+
+// Reads the root table of one stored record. Every offset and length is checked against the record: a record
+// that points outside itself throws RangeError, a date beyond the representable range throws RangeError, and a
+// text with a byte of 0x80 or above that is not well-formed UTF-8 throws FormatError. An absent field takes the
+// default its accessor gives.
+class FlatTable {
+public:
+    explicit FlatTable(QByteArrayView record);
+
+    bool has(int slot) const { return fieldPos(slot) != 0; }
+
+    qint64 int64(int slot) const;
+    std::optional<qint64> optInt64(int slot) const;
+    bool boolean(int slot) const;
+    std::optional<bool> optBool(int slot) const;
+    QString string(int slot) const;
+    std::optional<QString> optString(int slot) const;
+    QStringList strings(int slot) const;
+    std::optional<QStringList> optStrings(int slot) const;
+    QDateTime date(int slot) const;
+    std::optional<QDateTime> optDate(int slot) const;
+
+    // The stored UTF-8 bytes of a text field, unchecked and undecoded, for comparisons; nullopt when absent.
+    std::optional<QByteArrayView> rawString(int slot) const;
+
+    // Byte position of a field in the record, 0 when the field is absent.
+    size_t fieldPos(int slot) const;
+
+    static bool isWellFormedUtf8(const uint8_t* bytes, size_t length);
+
+private:
+    template <typename T> T load(size_t pos) const;
+    void need(size_t pos, size_t length) const;
+    QString decodeString(size_t stringPos) const;
+    size_t stringAt(size_t fieldPos) const;
+
+    const uint8_t* d_;
+    size_t n_;
+    size_t table_ = 0;
+    size_t vtable_ = 0;
+    size_t vtableSize_ = 0;
+};
+
+} // namespace strovane::obstore

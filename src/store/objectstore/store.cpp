@@ -1,0 +1,564 @@
+#include "store/objectstore/store.h"
+
+#include "store/objectstore/flat_table.h"
+#include "store/objectstore/schema_check.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include <lmdb.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+
+namespace strovane::obstore {
+
+namespace {
+
+// Directories held open by a store of this process.
+std::mutex& registryMutex() {
+    static std::mutex m;
+    return m;
+}
+std::set<QString>& registry() {
+    static std::set<QString> paths;
+    return paths;
+}
+
+struct Frame {
+    const Store* store;
+    MDB_txn* txn;
+    bool write;
+    int depth;
+};
+thread_local std::vector<Frame> tlsFrames;
+
+Frame* currentFrame(const Store* store) {
+    for (auto it = tlsFrames.rbegin(); it != tlsFrames.rend(); ++it) {
+        if (it->store == store)
+            return &*it;
+    }
+    return nullptr;
+}
+
+QString lmdbText(int rc) {
+    return QString::fromLocal8Bit(mdb_strerror(rc));
+}
+
+[[noreturn]] void fail(int rc, const char* what) {
+    if (rc == MDB_MAP_FULL)
+        throw DbFullException(QStringLiteral("the store reached its size limit during %1").arg(QLatin1String(what)));
+    throw StorageException(rc, QStringLiteral("%1 failed: %2").arg(QLatin1String(what), lmdbText(rc)));
+}
+
+void check(int rc, const char* what) {
+    if (rc != MDB_SUCCESS)
+        fail(rc, what);
+}
+
+void putBigEndian(uint8_t* out, quint64 v) {
+    for (int i = 7; i >= 0; --i) {
+        out[i] = uint8_t(v & 0xFF);
+        v >>= 8;
+    }
+}
+quint64 readBigEndian(const void* p) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    quint64 v = 0;
+    for (int i = 0; i < 8; ++i)
+        v = (v << 8) | b[i];
+    return v;
+}
+
+struct Key12 {
+    uint8_t bytes[12];
+    Key12(quint32 prefix, quint64 value) {
+        for (int i = 3; i >= 0; --i) {
+            bytes[i] = uint8_t(prefix & 0xFF);
+            prefix >>= 8;
+        }
+        putBigEndian(bytes + 4, value);
+    }
+    MDB_val val() { return MDB_val{sizeof(bytes), bytes}; }
+};
+
+struct IndexEntry {
+    quint32 indexId;
+    quint64 key;
+};
+
+} // namespace
+
+struct Store::Impl {
+    MDB_env* env = nullptr;
+    MDB_dbi meta = 0;
+    MDB_dbi idx = 0;
+    MDB_dbi rel = 0;
+    MDB_dbi relrev = 0;
+    std::unordered_map<quint32, MDB_dbi> entityDbs;
+    // Standalone relations by id: owner entity and target entity.
+    std::unordered_map<quint32, std::pair<quint32, quint32>> relations;
+    QThreadPool pool;
+    std::mutex queueMutex;
+    QFuture<void> lastQueued;
+    bool closed = false;
+    QString registeredPath;
+
+    MDB_dbi dbOf(const EntityDef& e) const {
+        auto it = entityDbs.find(e.id.id);
+        if (it == entityDbs.end())
+            throw StoreException(QStringLiteral("Entity %1 is not part of this store's model").arg(e.name));
+        return it->second;
+    }
+};
+
+quint64 Store::hashText(QByteArrayView utf8) {
+    quint64 h = 14695981039346656037ULL;
+    for (char c : utf8) {
+        h ^= quint8(c);
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+Store::Store(QString directory, ModelDefinition model, qint64 maxDbSizeInKb)
+    : directory_(std::move(directory)), model_(std::move(model)), maxDbSizeInKb_(maxDbSizeInKb),
+      d_(std::make_unique<Impl>()) {
+    d_->pool.setMaxThreadCount(1);
+    d_->pool.setExpiryTimeout(-1);
+}
+
+std::shared_ptr<Store> Store::open(const QString& directory, ModelDefinition model, qint64 maxDbSizeInKb) {
+    const qint64 limitKb = maxDbSizeInKb > 0 ? maxDbSizeInKb : kDefaultMaxDbSizeInKb;
+    if (!QDir().mkpath(directory))
+        throw StoreException(QStringLiteral("Could not create the store directory %1").arg(directory));
+    // The cache holds user data: only the owner may enter the directory.
+    QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString canonical = QFileInfo(directory).canonicalFilePath();
+    {
+        std::lock_guard lock(registryMutex());
+        if (!registry().insert(canonical).second)
+            throw DirectoryInUseError(directory);
+    }
+
+    std::shared_ptr<Store> store(new Store(directory, std::move(model), limitKb));
+    store->d_->registeredPath = canonical;
+    auto& d = *store->d_;
+    try {
+        check(mdb_env_create(&d.env), "creating the environment");
+        check(mdb_env_set_maxdbs(d.env, MDB_dbi(store->model_.info.entities->size() + 8)), "setting the databases");
+        // The map is the limit: LMDB refuses to grow past it, which is the database-full condition.
+        const size_t pageRound = 64 * 1024;
+        size_t mapSize = size_t(limitKb) * 1024;
+        mapSize = (mapSize + pageRound - 1) / pageRound * pageRound;
+        check(mdb_env_set_mapsize(d.env, mapSize), "setting the size limit");
+        const QByteArray path = QFile::encodeName(directory);
+        int rc = mdb_env_open(d.env, path.constData(), MDB_NOTLS, 0600);
+        if (rc != MDB_SUCCESS)
+            throw StoreException(QStringLiteral("Could not open the store in %1: %2").arg(directory, lmdbText(rc)));
+
+        store->write([&] {
+            MDB_txn* txn = currentFrame(store.get())->txn;
+            check(mdb_dbi_open(txn, "meta", MDB_CREATE, &d.meta), "opening the meta database");
+            check(mdb_dbi_open(txn, "idx", MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &d.idx), "opening the index");
+            check(mdb_dbi_open(txn, "rel", MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &d.rel), "opening the links");
+            check(mdb_dbi_open(txn, "relrev", MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &d.relrev), "opening the links");
+            for (const auto& e : *store->model_.info.entities) {
+                const QByteArray name = "e" + QByteArray::number(e.id.id);
+                MDB_dbi dbi = 0;
+                check(mdb_dbi_open(txn, name.constData(), MDB_CREATE | MDB_INTEGERKEY, &dbi), "opening an entity");
+                d.entityDbs[e.id.id] = dbi;
+                for (const auto& r : e.relations)
+                    d.relations[r.id.id] = {e.id.id, r.target.id};
+            }
+            MDB_val key{5, const_cast<char*>("model")};
+            MDB_val val;
+            std::optional<QByteArray> stored;
+            rc = mdb_get(txn, d.meta, &key, &val);
+            if (rc == MDB_SUCCESS)
+                stored = QByteArray(static_cast<const char*>(val.mv_data), qsizetype(val.mv_size));
+            else if (rc != MDB_NOTFOUND)
+                fail(rc, "reading the stored model");
+            const QByteArray merged = checkAndMergeModel(store->model_.info, stored);
+            if (!stored || merged != *stored) {
+                MDB_val out{size_t(merged.size()), const_cast<char*>(merged.constData())};
+                check(mdb_put(txn, d.meta, &key, &out, 0), "writing the model");
+            }
+        });
+    } catch (...) {
+        if (d.env)
+            mdb_env_close(d.env);
+        d.env = nullptr;
+        d.closed = true;
+        std::lock_guard lock(registryMutex());
+        registry().erase(canonical);
+        throw;
+    }
+    return store;
+}
+
+Store::~Store() {
+    close();
+}
+
+void Store::close() {
+    if (d_->closed)
+        return;
+    waitForQueue();
+    d_->closed = true;
+    if (d_->env)
+        mdb_env_close(d_->env);
+    d_->env = nullptr;
+    std::lock_guard lock(registryMutex());
+    registry().erase(d_->registeredPath);
+}
+
+bool Store::isClosed() const {
+    return d_->closed;
+}
+
+const EntityDef& Store::entity(quint32 entityId) const {
+    const EntityDef* e = model_.info.entity(entityId);
+    if (!e)
+        throw StoreException(QStringLiteral("Unknown entity %1").arg(entityId));
+    return *e;
+}
+
+bool Store::beginScope(bool write) {
+    if (d_->closed)
+        throw StoreException(QStringLiteral("The store is closed"));
+    if (Frame* f = currentFrame(this)) {
+        if (write && !f->write)
+            throw StoreException(QStringLiteral("A write cannot run inside a read transaction"));
+        ++f->depth;
+        return false;
+    }
+    MDB_txn* txn = nullptr;
+    check(mdb_txn_begin(d_->env, nullptr, write ? 0 : MDB_RDONLY, &txn), "beginning a transaction");
+    tlsFrames.push_back({this, txn, write, 1});
+    return true;
+}
+
+void Store::commitScope(bool began) {
+    Frame* f = currentFrame(this);
+    if (!began) {
+        --f->depth;
+        return;
+    }
+    const Frame frame = *f;
+    tlsFrames.erase(tlsFrames.begin() + (f - tlsFrames.data()));
+    if (frame.write)
+        check(mdb_txn_commit(frame.txn), "committing");
+    else
+        mdb_txn_abort(frame.txn);
+}
+
+void Store::abortScope(bool began) {
+    Frame* f = currentFrame(this);
+    if (!f)
+        return;
+    if (!began) {
+        --f->depth;
+        return;
+    }
+    MDB_txn* txn = f->txn;
+    tlsFrames.erase(tlsFrames.begin() + (f - tlsFrames.data()));
+    mdb_txn_abort(txn);
+}
+
+bool Store::inWriteTransaction() const {
+    const Frame* f = currentFrame(this);
+    return f && f->write;
+}
+
+namespace {
+MDB_txn* txnOf(const Store* store, bool needWrite) {
+    Frame* f = currentFrame(store);
+    if (!f)
+        throw StoreException(QStringLiteral("No transaction is active"));
+    if (needWrite && !f->write)
+        throw StoreException(QStringLiteral("A write transaction is required"));
+    return f->txn;
+}
+} // namespace
+
+QCoro::Task<void> Store::runInTransactionAsync(std::function<void(Store&)> fn) {
+    if (d_->closed)
+        throw StoreException(QStringLiteral("The store is closed"));
+    auto error = std::make_shared<std::exception_ptr>();
+    QFuture<void> future;
+    {
+        std::lock_guard lock(d_->queueMutex);
+        future = QtConcurrent::run(&d_->pool, [this, fn = std::move(fn), error] {
+            try {
+                write([&] { fn(*this); });
+            } catch (...) {
+                *error = std::current_exception();
+            }
+        });
+        d_->lastQueued = future;
+    }
+    co_await future;
+    if (*error)
+        std::rethrow_exception(*error);
+}
+
+QCoro::Task<void> Store::awaitQueueCompletion() {
+    QFuture<void> last;
+    {
+        std::lock_guard lock(d_->queueMutex);
+        last = d_->lastQueued;
+    }
+    if (last.isValid() && !last.isFinished())
+        co_await last;
+}
+
+void Store::waitForQueue() {
+    d_->pool.waitForDone();
+}
+
+qint64 Store::nextId(const EntityDef& entity) {
+    MDB_txn* txn = txnOf(this, true);
+    const QByteArray name = "seq:" + QByteArray::number(entity.id.id);
+    MDB_val key{size_t(name.size()), const_cast<char*>(name.constData())};
+    MDB_val val;
+    quint64 last = 0;
+    int rc = mdb_get(txn, d_->meta, &key, &val);
+    if (rc == MDB_SUCCESS && val.mv_size == 8)
+        std::memcpy(&last, val.mv_data, 8);
+    else if (rc != MDB_SUCCESS && rc != MDB_NOTFOUND)
+        fail(rc, "reading an id sequence");
+    ++last;
+    MDB_val out{8, &last};
+    check(mdb_put(txn, d_->meta, &key, &out, 0), "writing an id sequence");
+    return qint64(last);
+}
+
+void Store::noteExplicitId(const EntityDef& entity, qint64 id) {
+    MDB_txn* txn = txnOf(this, true);
+    const QByteArray name = "seq:" + QByteArray::number(entity.id.id);
+    MDB_val key{size_t(name.size()), const_cast<char*>(name.constData())};
+    MDB_val val;
+    quint64 last = 0;
+    if (mdb_get(txn, d_->meta, &key, &val) == MDB_SUCCESS && val.mv_size == 8)
+        std::memcpy(&last, val.mv_data, 8);
+    if (quint64(id) > last) {
+        quint64 next = quint64(id);
+        MDB_val out{8, &next};
+        check(mdb_put(txn, d_->meta, &key, &out, 0), "writing an id sequence");
+    }
+}
+
+std::optional<QByteArrayView> Store::getRecord(const EntityDef& entity, qint64 id) {
+    MDB_txn* txn = txnOf(this, false);
+    size_t k = size_t(id);
+    MDB_val key{sizeof(k), &k};
+    MDB_val val;
+    const int rc = mdb_get(txn, d_->dbOf(entity), &key, &val);
+    if (rc == MDB_NOTFOUND)
+        return std::nullopt;
+    check(rc, "reading an object");
+    return QByteArrayView(static_cast<const char*>(val.mv_data), qsizetype(val.mv_size));
+}
+
+namespace {
+std::vector<IndexEntry> indexEntriesOf(const EntityDef& entity, QByteArrayView record) {
+    std::vector<IndexEntry> out;
+    const FlatTable table(record);
+    for (const auto& p : entity.properties) {
+        if (!p.index)
+            continue;
+        if (p.type == PropertyType::Relation) {
+            const qint64 target = table.int64(p.slot());
+            if (target != 0)
+                out.push_back({p.index->id, quint64(target)});
+        } else if (p.type == PropertyType::String) {
+            if (auto text = table.rawString(p.slot()))
+                out.push_back({p.index->id, Store::hashText(*text)});
+        }
+    }
+    return out;
+}
+} // namespace
+
+void Store::putRecord(const EntityDef& entity, qint64 id, QByteArrayView record, bool knownNew) {
+    MDB_txn* txn = txnOf(this, true);
+    if (!knownNew) {
+        if (auto old = getRecord(entity, id)) {
+            const auto entries = indexEntriesOf(entity, *old);
+            for (auto e : entries) {
+                Key12 k(e.indexId, e.key);
+                MDB_val kv = k.val();
+                uint8_t idBytes[8];
+                putBigEndian(idBytes, quint64(id));
+                MDB_val dv{8, idBytes};
+                const int rc = mdb_del(txn, d_->idx, &kv, &dv);
+                if (rc != MDB_SUCCESS && rc != MDB_NOTFOUND)
+                    fail(rc, "updating an index");
+            }
+        }
+    }
+    const FlatTable table(record);
+    for (const auto& p : entity.properties) {
+        if (!p.isUniqueKey() || !p.index)
+            continue;
+        const auto text = table.rawString(p.slot());
+        if (!text)
+            continue;
+        for (qint64 other : indexLookup(p.index->id, hashText(*text))) {
+            if (other == id)
+                continue;
+            auto otherRecord = getRecord(entity, other);
+            if (otherRecord && FlatTable(*otherRecord).rawString(p.slot()) == *text)
+                removeObject(entity, other); // unique key: the new object replaces the one that held it
+        }
+    }
+    size_t k = size_t(id);
+    MDB_val key{sizeof(k), &k};
+    MDB_val val{size_t(record.size()), const_cast<char*>(record.data())};
+    check(mdb_put(txn, d_->dbOf(entity), &key, &val, 0), "storing an object");
+    for (auto e : indexEntriesOf(entity, record)) {
+        Key12 ik(e.indexId, e.key);
+        MDB_val kv = ik.val();
+        uint8_t idBytes[8];
+        putBigEndian(idBytes, quint64(id));
+        MDB_val dv{8, idBytes};
+        const int rc = mdb_put(txn, d_->idx, &kv, &dv, MDB_NODUPDATA);
+        if (rc != MDB_SUCCESS && rc != MDB_KEYEXIST)
+            fail(rc, "updating an index");
+    }
+}
+
+namespace {
+std::vector<qint64> dupValues(MDB_txn* txn, MDB_dbi dbi, MDB_val key) {
+    std::vector<qint64> out;
+    MDB_cursor* cursor = nullptr;
+    check(mdb_cursor_open(txn, dbi, &cursor), "opening a cursor");
+    MDB_val data;
+    int rc = mdb_cursor_get(cursor, &key, &data, MDB_SET_KEY);
+    while (rc == MDB_SUCCESS) {
+        if (data.mv_size == 8)
+            out.push_back(qint64(readBigEndian(data.mv_data)));
+        rc = mdb_cursor_get(cursor, &key, &data, MDB_NEXT_DUP);
+    }
+    mdb_cursor_close(cursor);
+    if (rc != MDB_NOTFOUND)
+        fail(rc, "reading an index");
+    return out;
+}
+
+void delPair(MDB_txn* txn, MDB_dbi dbi, quint32 prefix, quint64 keyValue, quint64 dataValue) {
+    Key12 k(prefix, keyValue);
+    MDB_val kv = k.val();
+    uint8_t bytes[8];
+    putBigEndian(bytes, dataValue);
+    MDB_val dv{8, bytes};
+    const int rc = mdb_del(txn, dbi, &kv, &dv);
+    if (rc != MDB_SUCCESS && rc != MDB_NOTFOUND)
+        fail(rc, "removing a link");
+}
+
+void putPair(MDB_txn* txn, MDB_dbi dbi, quint32 prefix, quint64 keyValue, quint64 dataValue) {
+    Key12 k(prefix, keyValue);
+    MDB_val kv = k.val();
+    uint8_t bytes[8];
+    putBigEndian(bytes, dataValue);
+    MDB_val dv{8, bytes};
+    const int rc = mdb_put(txn, dbi, &kv, &dv, MDB_NODUPDATA);
+    if (rc != MDB_SUCCESS && rc != MDB_KEYEXIST)
+        fail(rc, "storing a link");
+}
+} // namespace
+
+std::vector<qint64> Store::indexLookup(quint32 indexId, quint64 key) {
+    Key12 k(indexId, key);
+    return dupValues(txnOf(this, false), d_->idx, k.val());
+}
+
+bool Store::removeObject(const EntityDef& entity, qint64 id) {
+    MDB_txn* txn = txnOf(this, true);
+    auto record = getRecord(entity, id);
+    if (!record)
+        return false;
+    for (auto e : indexEntriesOf(entity, *record))
+        delPair(txn, d_->idx, e.indexId, e.key, quint64(id));
+    for (const auto& [relationId, ends] : d_->relations) {
+        if (ends.first == entity.id.id) {
+            for (qint64 target : linkedTargets(relationId, id))
+                unlink(relationId, id, target);
+        }
+        if (ends.second == entity.id.id) {
+            Key12 k(relationId, quint64(id));
+            for (qint64 owner : dupValues(txn, d_->relrev, k.val()))
+                unlink(relationId, owner, id);
+        }
+    }
+    size_t k = size_t(id);
+    MDB_val key{sizeof(k), &k};
+    check(mdb_del(txn, d_->dbOf(entity), &key, nullptr), "removing an object");
+    return true;
+}
+
+quint64 Store::countObjects(const EntityDef& entity) {
+    MDB_stat stat;
+    check(mdb_stat(txnOf(this, false), d_->dbOf(entity), &stat), "counting");
+    return stat.ms_entries;
+}
+
+void Store::forEachRecord(const EntityDef& entity, const std::function<bool(qint64, QByteArrayView)>& visit) {
+    MDB_cursor* cursor = nullptr;
+    check(mdb_cursor_open(txnOf(this, false), d_->dbOf(entity), &cursor), "opening a cursor");
+    MDB_val key;
+    MDB_val val;
+    int rc = mdb_cursor_get(cursor, &key, &val, MDB_FIRST);
+    try {
+        while (rc == MDB_SUCCESS) {
+            size_t id = 0;
+            std::memcpy(&id, key.mv_data, sizeof(id));
+            if (!visit(qint64(id), QByteArrayView(static_cast<const char*>(val.mv_data), qsizetype(val.mv_size))))
+                break;
+            rc = mdb_cursor_get(cursor, &key, &val, MDB_NEXT);
+        }
+    } catch (...) {
+        mdb_cursor_close(cursor);
+        throw;
+    }
+    mdb_cursor_close(cursor);
+    if (rc != MDB_SUCCESS && rc != MDB_NOTFOUND)
+        fail(rc, "reading objects");
+}
+
+void Store::link(quint32 relationId, qint64 owner, qint64 target) {
+    MDB_txn* txn = txnOf(this, true);
+    putPair(txn, d_->rel, relationId, quint64(owner), quint64(target));
+    putPair(txn, d_->relrev, relationId, quint64(target), quint64(owner));
+}
+
+void Store::unlink(quint32 relationId, qint64 owner, qint64 target) {
+    MDB_txn* txn = txnOf(this, true);
+    delPair(txn, d_->rel, relationId, quint64(owner), quint64(target));
+    delPair(txn, d_->relrev, relationId, quint64(target), quint64(owner));
+}
+
+std::vector<qint64> Store::linkedTargets(quint32 relationId, qint64 owner) {
+    Key12 k(relationId, quint64(owner));
+    return dupValues(txnOf(this, false), d_->rel, k.val());
+}
+
+std::vector<qint64> Store::backlinkSources(quint32 sourceEntityId, quint32 sourcePropertyId, qint64 owner) {
+    const PropertyDef* p = entity(sourceEntityId).property(sourcePropertyId);
+    if (!p || !p->index)
+        throw StoreException(QStringLiteral("Backlink source property %1 has no index").arg(sourcePropertyId));
+    return indexLookup(p->index->id, quint64(owner));
+}
+
+} // namespace strovane::obstore

@@ -1,0 +1,340 @@
+#!/usr/bin/env python3
+"""Generates the connection model (records, enumerations, code tables) from schema/connection/.
+
+Schema layout:
+  records/<Record>.json  one record: layout, base, key order, expected counts, fields in declaration order
+  enums/*.json           lists of enumerations: members in order, or explicit [member, code] pairs
+  pending.json           records referenced here whose schema lands later; carried through as raw JSON
+
+--check verifies the schema files against the counts, first and last keys and order rules they state
+and writes nothing.
+"""
+
+import json
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import codegen_common  # noqa: E402
+from connection_model_schema import load_schema, member_name, snake  # noqa: E402
+
+OUT_PREFIX = "model/connection/generated"
+
+CXX_TYPES = {
+    "text": ("std::optional<QString>", "Text", "fieldText", "setFieldText"),
+    "bool": ("std::optional<bool>", "Bool", "fieldBool", "setFieldBool"),
+    "int": ("std::optional<qint64>", "Int", "fieldInt", "setFieldInt"),
+    "real": ("std::optional<double>", "Real", "fieldReal", "setFieldReal"),
+    "datetime": ("std::optional<DateTime>", "DateTime", "fieldDateTime", "setFieldDateTime"),
+    "any": ("std::optional<RawJson>", "Any", "fieldRaw", "setFieldRaw"),
+    "unknown": ("std::optional<RawJson>", "Unknown", "fieldRaw", "setFieldRaw"),
+    "list text": ("std::optional<TextList>", "TextList", "fieldTextList", "setFieldTextList"),
+}
+
+
+def cstr(s):
+    return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def outputs(schema):
+    files = []
+    for e in schema.enums.values():
+        files.append(f"enums/{snake(e['enum'])}.h")
+    files += [f"enums_{g}.cpp" for g in schema.enum_groups]
+    files.append("metas.h")
+    files.append("base_connection.h")
+    for r in schema.records.values():
+        files.append(f"{snake(r['record'])}.h")
+        files.append(f"{snake(r['record'])}.cpp")
+    for p in schema.pending:
+        files.append(f"{snake(p)}.h")
+    files.append("pending_records.cpp")
+    files.append("all_records.h")
+    return files
+
+
+# ---- enumerations -----------------------------------------------------------------------------
+
+def gen_enum_header(e):
+    name = e["enum"]
+    lines = ["// Generated from schema/connection; do not edit.", "#pragma once", "",
+             '#include "model/connection/enum_meta.h"', "", "namespace strovane::cm {", ""]
+    items = ", ".join(f"{m} = {c}" for m, c in e["pairs"])
+    lines.append(f"enum class {name} : qint32 {{ {items} }};")
+    lines.append(f"extern const EnumMeta kEnumMeta_{name};")
+    lines.append(f"inline const EnumMeta& enumMeta({name}) {{ return kEnumMeta_{name}; }}")
+    lines += ["", "} // namespace strovane::cm", ""]
+    return "\n".join(lines)
+
+
+def gen_enum_cpp(enums):
+    lines = ["// Generated from schema/connection; do not edit.", ""]
+    for e in enums:
+        lines.append(f'#include "{OUT_PREFIX}/enums/{snake(e["enum"])}.h"')
+    lines += ["", "namespace strovane::cm {", ""]
+    for e in enums:
+        name = e["enum"]
+        members = ", ".join(cstr(m) for m, _ in e["pairs"])
+        lines.append(f"static const char* const kMembers_{name}[] = {{{members}}};")
+        codes = "nullptr"
+        if e["own_codes"]:
+            lines.append(f"static const qint32 kCodes_{name}[] = {{{', '.join(str(c) for _, c in e['pairs'])}}};")
+            codes = f"kCodes_{name}"
+        lines.append(f"const EnumMeta kEnumMeta_{name} = {{{cstr(name)}, kMembers_{name}, {codes}, "
+                     f"{len(e['pairs'])}}};")
+    lines += ["", "} // namespace strovane::cm", ""]
+    return "\n".join(lines)
+
+
+# ---- records ----------------------------------------------------------------------------------
+
+def field_cxx(f):
+    t = f["type"]
+    if t in CXX_TYPES:
+        return CXX_TYPES[t]
+    raise ValueError(t)
+
+
+def type_kind(t):
+    if t in CXX_TYPES:
+        return CXX_TYPES[t][1]
+    if t.startswith("enum "):
+        return "Enum"
+    if t.startswith("rec "):
+        return "Record"
+    if t.startswith("list rec "):
+        return "RecordList"
+    raise ValueError(t)
+
+
+def target_of(t):
+    return t.split(" ")[-1]
+
+
+def class_base(schema, r):
+    if r.get("base"):
+        return r["base"]
+    return "BaseConnection" if r["layout"] == "payload" else "Record"
+
+
+def gen_record_header(schema, r):
+    name = r["record"]
+    base = class_base(schema, r)
+    incs = {'"model/connection/record.h"'}
+    if base == "BaseConnection":
+        incs.add(f'"{OUT_PREFIX}/base_connection.h"')
+    elif base != "Record":
+        incs.add(f'"{OUT_PREFIX}/{snake(base)}.h"')
+    fwd = set()
+    for f in r["own"]:
+        if f.get("redeclares"):
+            continue
+        t = f["type"]
+        if t.startswith("enum "):
+            incs.add(f'"{OUT_PREFIX}/enums/{snake(target_of(t))}.h"')
+        elif t.startswith("rec ") or t.startswith("list rec "):
+            if target_of(t) != name:
+                fwd.add(target_of(t))
+    lines = ["// Generated from schema/connection; do not edit.", "#pragma once", ""]
+    lines += [f"#include {i}" for i in sorted(incs)]
+    lines += ["", "#include <QByteArrayView>", "", "#include <memory>", "",
+              "namespace strovane::cm {", ""]
+    for x in sorted(fwd):
+        lines.append(f"class {x};")
+    if fwd:
+        lines.append("")
+    lines.append(f"class {name} : public {base} {{")
+    lines.append("public:")
+    lines.append(f"    {name}() = default;")
+    lines.append("    static const RecordMeta& staticMeta();")
+    lines.append("    const RecordMeta& meta() const override;")
+    lines.append(f"    {name}* clone() const override {{ return new {name}(*this); }}")
+    lines.append(f"    // Throws ReadError; a record is built only from a complete, valid object.")
+    lines.append(f"    static {name} fromJson(QByteArrayView utf8) {{ {name} r; readInto(utf8, r); return r; }}")
+    lines.append(f"    static {name} fromJson(const QJsonObject& o) {{ {name} r; readInto(o, r); return r; }}")
+    lines.append("")
+    for f in r["own"]:
+        if f.get("redeclares"):
+            continue
+        m, fid, t = f["member"], f["id"], f["type"]
+        setter = "set" + f["setter"]
+        if t in CXX_TYPES:
+            cxx, _, get, put = CXX_TYPES[t]
+            lines.append(f"    {cxx} {m}() const {{ return {get}({fid}); }}")
+            lines.append(f"    void {setter}({cxx} v) {{ {put}({fid}, std::move(v)); }}")
+        elif t.startswith("enum "):
+            e = target_of(t)
+            lines.append(f"    std::optional<{e}> {m}() const {{ return fieldEnum<{e}>({fid}); }}")
+            lines.append(f"    void {setter}(std::optional<{e}> v) {{ setFieldEnum<{e}>({fid}, v); }}")
+        elif t.startswith("rec "):
+            x = target_of(t)
+            lines.append(f"    // May hold a record derived from {x}; it is written with its own writer.")
+            lines.append(f"    const {x}* {m}() const;")
+            lines.append(f"    {x}* {m}();")
+            lines.append(f"    void {setter}(std::unique_ptr<{x}> v);")
+            lines.append(f"    void {setter}(const {x}& v);")
+        elif t.startswith("list rec "):
+            x = target_of(t)
+            lines.append(f"    // Elements are {x} records (or derived), an empty element stands for null.")
+            lines.append(f"    const RecordList* {m}() const {{ return fieldRecordList({fid}); }}")
+            lines.append(f"    RecordList* {m}() {{ return fieldRecordList({fid}); }}")
+            lines.append(f"    void {setter}(std::optional<RecordList> v) {{ setFieldRecordList({fid}, std::move(v)); }}")
+    lines += ["};", "", "} // namespace strovane::cm", ""]
+    return "\n".join(lines)
+
+
+def gen_record_cpp(schema, r):
+    name = r["record"]
+    incs = {f'"{OUT_PREFIX}/{snake(name)}.h"', f'"{OUT_PREFIX}/metas.h"'}
+    for f in r["own"]:
+        t = f["type"]
+        if (t.startswith("rec ") or t.startswith("list rec ")) and not f.get("redeclares"):
+            incs.add(f'"{OUT_PREFIX}/{snake(target_of(t))}.h"')
+    lines = ["// Generated from schema/connection; do not edit.", ""]
+    lines += [f"#include {i}" for i in sorted(incs)]
+    lines += ["", "namespace strovane::cm {", ""]
+    fields = r["all"]
+    lines.append(f"static const FieldMeta kFields_{name}[] = {{")
+    for f in fields:
+        t = f["type"]
+        em = f"&kEnumMeta_{target_of(t)}" if t.startswith("enum ") else "nullptr"
+        rm = f"&kMeta_{target_of(t)}" if (t.startswith("rec ") or t.startswith("list rec ")) else "nullptr"
+        lines.append(f"    {{{cstr(f['key'])}, {cstr(f['member'])}, {f['id']}, FieldType::{type_kind(t)}, {em}, {rm}}},")
+    lines.append("};")
+    index = {f["key"]: i for i, f in enumerate(fields)}
+    read = [index[k] for k in r["read_order"]]
+    lines.append(f"static const quint16 kRead_{name}[] = {{{', '.join(map(str, read)) or '0'}}};")
+    keys = []
+    for i, f in enumerate(fields):
+        k = f["key"]
+        keys.append((k.encode(), i, False))
+        keys.append(((k[0].lower() + k[1:]).encode(), i, True))
+    keys.sort()
+    lines.append(f"static const KeyEntry kKeys_{name}[] = {{")
+    for k, i, low in keys:
+        lines.append(f"    {{{cstr(k.decode())}, {i}, {'true' if low else 'false'}}},")
+    lines.append("};")
+    search = [index[k] for k in r.get("search", [])]
+    if search:
+        lines.append(f"static const quint16 kSearch_{name}[] = {{{', '.join(map(str, search))}}};")
+    base_meta = f"&kMeta_{r['base']}" if r.get("base") else "nullptr"
+    count = len(fields)
+    fields_ref = f"kFields_{name}" if count else "nullptr"
+    keys_ref = f"kKeys_{name}" if count else "nullptr"
+    lines.append(f"static Record* create_{name}() {{ return new {name}(); }}")
+    lines.append(f"const RecordMeta kMeta_{name} = {{{cstr(name)}, {fields_ref}, {count}, kRead_{name}, "
+                 f"{keys_ref}, {len(keys)}, {f'kSearch_{name}' if search else 'nullptr'}, {len(search)}, "
+                 f"&create_{name}, false, {base_meta}}};")
+    lines.append(f"const RecordMeta& {name}::staticMeta() {{ return kMeta_{name}; }}")
+    lines.append(f"const RecordMeta& {name}::meta() const {{ return kMeta_{name}; }}")
+    for f in r["own"]:
+        t = f["type"]
+        if f.get("redeclares") or not t.startswith("rec "):
+            continue
+        x, m, fid, setter = target_of(t), f["member"], f["id"], "set" + f["setter"]
+        lines.append(f"const {x}* {name}::{m}() const {{ return static_cast<const {x}*>(fieldRecord({fid})); }}")
+        lines.append(f"{x}* {name}::{m}() {{ return static_cast<{x}*>(fieldRecord({fid})); }}")
+        lines.append(f"void {name}::{setter}(std::unique_ptr<{x}> v) {{ setFieldRecord({fid}, std::move(v)); }}")
+        lines.append(f"void {name}::{setter}(const {x}& v) {{ setFieldRecord({fid}, std::unique_ptr<{x}>(v.clone())); }}")
+    lines += ["", "} // namespace strovane::cm", ""]
+    return "\n".join(lines)
+
+
+def gen_pending_header(name):
+    return "\n".join([
+        "// Generated from schema/connection; do not edit.", "#pragma once", "",
+        '#include "model/connection/record.h"', "", "#include <QByteArrayView>", "",
+        "namespace strovane::cm {", "",
+        f"// Its own schema is not generated yet: the JSON object is kept as read and written back unchanged.",
+        f"class {name} : public Record {{",
+        "public:",
+        f"    {name}() = default;",
+        "    static const RecordMeta& staticMeta();",
+        "    const RecordMeta& meta() const override;",
+        f"    {name}* clone() const override {{ return new {name}(*this); }}",
+        f"    static {name} fromJson(QByteArrayView utf8) {{ {name} r; readInto(utf8, r); return r; }}",
+        f"    static {name} fromJson(const QJsonObject& o) {{ {name} r; readInto(o, r); return r; }}",
+        "    std::optional<RawJson> rawObject() const { return fieldRaw(0); }",
+        "};", "", "} // namespace strovane::cm", ""])
+
+
+def gen_pending_cpp(schema):
+    lines = ["// Generated from schema/connection; do not edit.", "", f'#include "{OUT_PREFIX}/metas.h"']
+    lines += [f'#include "{OUT_PREFIX}/{snake(p)}.h"' for p in schema.pending]
+    lines += ["", "namespace strovane::cm {", ""]
+    for p in schema.pending:
+        lines.append(f"static Record* create_{p}() {{ return new {p}(); }}")
+        lines.append(f"const RecordMeta kMeta_{p} = {{{cstr(p)}, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, "
+                     f"&create_{p}, true, nullptr}};")
+        lines.append(f"const RecordMeta& {p}::staticMeta() {{ return kMeta_{p}; }}")
+        lines.append(f"const RecordMeta& {p}::meta() const {{ return kMeta_{p}; }}")
+    lines += ["", "} // namespace strovane::cm", ""]
+    return "\n".join(lines)
+
+
+def gen_metas(schema):
+    lines = ["// Generated from schema/connection; do not edit. Internal to the generated sources.",
+             "#pragma once", "", '#include "model/connection/enum_meta.h"', '#include "model/connection/record.h"', "",
+             "namespace strovane::cm {", ""]
+    for e in schema.enums:
+        lines.append(f"extern const EnumMeta kEnumMeta_{e};")
+    for r in list(schema.records) + list(schema.pending):
+        lines.append(f"extern const RecordMeta kMeta_{r};")
+    lines += ["", "} // namespace strovane::cm", ""]
+    return "\n".join(lines)
+
+
+def gen_base_connection():
+    return "\n".join([
+        "// Generated from schema/connection; do not edit.", "#pragma once", "",
+        '#include "model/connection/record.h"', "", "namespace strovane::cm {", "",
+        "// Base of every entry payload: the UnknownProperties list, written first and read last.",
+        "class BaseConnection : public Record {",
+        "public:",
+        "    std::optional<RawJson> unknownProperties() const { return fieldRaw(0); }",
+        "    void setUnknownProperties(std::optional<RawJson> v) { setFieldRaw(0, std::move(v)); }",
+        "};", "", "} // namespace strovane::cm", ""])
+
+
+def gen_all(schema):
+    lines = ["// Generated from schema/connection; do not edit.",
+             "// Every record of the model; for tools and tests, not for everyday includes.", "#pragma once", ""]
+    for r in list(schema.records) + list(schema.pending):
+        lines.append(f'#include "{OUT_PREFIX}/{snake(r)}.h"')
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    args = codegen_common.parse_args(__doc__.splitlines()[0])
+    schema = load_schema(args.schema)
+    errors = schema.check()
+    if errors:
+        codegen_common.fail("connection model schema:\n  " + "\n  ".join(errors))
+    if args.check:
+        print(f"connection model schema: {len(schema.records)} records, {len(schema.pending)} pending, "
+              f"{len(schema.enums)} enumerations: ok")
+        return
+    files = outputs(schema)
+    if args.list_outputs:
+        print("\n".join(files))
+        return
+    out = args.out
+    w = codegen_common.write_if_changed
+    for e in schema.enums.values():
+        w(os.path.join(out, f"enums/{snake(e['enum'])}.h"), gen_enum_header(e))
+    for g, names in schema.enum_groups.items():
+        w(os.path.join(out, f"enums_{g}.cpp"), gen_enum_cpp([schema.enums[n] for n in names]))
+    w(os.path.join(out, "metas.h"), gen_metas(schema))
+    w(os.path.join(out, "base_connection.h"), gen_base_connection())
+    for r in schema.records.values():
+        w(os.path.join(out, f"{snake(r['record'])}.h"), gen_record_header(schema, r))
+        w(os.path.join(out, f"{snake(r['record'])}.cpp"), gen_record_cpp(schema, r))
+    for p in schema.pending:
+        w(os.path.join(out, f"{snake(p)}.h"), gen_pending_header(p))
+    w(os.path.join(out, "pending_records.cpp"), gen_pending_cpp(schema))
+    w(os.path.join(out, "all_records.h"), gen_all(schema))
+
+
+if __name__ == "__main__":
+    main()
