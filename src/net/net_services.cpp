@@ -1,5 +1,6 @@
 #include "net/net_services.h"
 
+#include "core/app/package_info.h"
 #include "core/time/clock.h"
 
 #include <stdexcept>
@@ -42,8 +43,7 @@ std::optional<QString> NetServices::environmentVariable(const QString& name) con
 }
 
 QString NetServices::applicationVersion() const {
-    return settings.applicationVersion ? settings.applicationVersion()
-                                       : QStringLiteral(STROVANE_VERSION) + QStringLiteral(" build 0");
+    return settings.applicationVersion ? settings.applicationVersion() : PackageInfo::applicationVersion();
 }
 
 } // namespace strovane
