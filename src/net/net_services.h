@@ -86,8 +86,20 @@ public:
     virtual ~PreAuthDirectory() = default;
     // The session registered for the URL's host, or none.
     virtual QCoro::Task<std::shared_ptr<PreAuthSession>> sessionFor(QUrl url) = 0;
-    // Whether the answer is a challenge of Microsoft's identity provider.
-    virtual bool isChallengeResponse(const HttpResponse& response) const = 0;
+    // Whether the answer is a challenge of Microsoft's identity provider (EntraChallenge's rule unless
+    // the pre-authentication work knows better).
+    virtual bool isChallengeResponse(const HttpResponse& response) const;
+};
+
+// Recognises the answers of a Microsoft Entra ID application proxy that ask for a sign-in.
+class EntraChallenge {
+public:
+    // True for an answer from an identity-provider host, a 3xx whose Location host is one, or a 401
+    // whose "www-authenticate" mentions "microsoftonline" (case ignored).
+    static bool isChallengeResponse(const HttpResponse& response);
+    static bool isIdentityProviderHost(const QString& host);
+    // Tests on loopback name their own hosts; empty restores Microsoft's.
+    static void setIdentityProviderHostsForTesting(QStringList hosts);
 };
 
 // The rows of the application database that the transports read and the one they write.

@@ -1,4 +1,5 @@
 #include "net/http/http_client.h"
+#include "net/messages/error_message_helper.h"
 #include "support/fake_clock.h"
 #include "support/fake_http_server.h"
 #include "support/wait.h"
@@ -271,6 +272,7 @@ TEST(HttpClientTimeoutTest, ReceiveTimeoutRestartsOnEveryChunk) {
     auto client = std::make_shared<HttpClient>(clientOptions);
     Running running = start(client->fetch(get(server.url("/stall"))));
     ASSERT_TRUE(server.waitForHeld(1));
+    spinUntil([] { return false; }, 30); // the client sees its request go out
     clock.advance(59s);
     FakeResponse stall = FakeResponse::text(200, QByteArray(100, 'a'));
     stall.mode = FakeResponse::Mode::headersThenStall;
@@ -297,6 +299,7 @@ TEST(HttpClientTimeoutTest, PerRequestReceiveTimeoutWins) {
     request.receiveTimeout = 120s;
     Running running = start(client->fetch(request));
     ASSERT_TRUE(server.waitForHeld(1));
+    spinUntil([] { return false; }, 30); // the client sees its request go out
     clock.advance(119s);
     EXPECT_FALSE(*running.done);
     clock.advance(1s);
@@ -319,6 +322,7 @@ TEST(HttpClientTlsTest, UntrustedCertificateFailsAsHandshakeAndCallbackCanAccept
     const auto* tls = refused.failure->innerAs<TlsHandshakeError>();
     ASSERT_TRUE(tls);
     EXPECT_TRUE(tls->osMessage.contains("CERTIFICATE_VERIFY_FAILED"));
+    EXPECT_EQ(ErrorMessageHelper::httpError(*refused.failure), "CertificateValidationFailedCheckWithAdministrator");
 
     QString seenHost;
     QSslCertificate seenCert;

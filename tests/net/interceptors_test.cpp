@@ -122,9 +122,6 @@ public:
     QCoro::Task<std::shared_ptr<PreAuthSession>> sessionFor(QUrl) override {
         co_return std::shared_ptr<PreAuthSession>(session);
     }
-    bool isChallengeResponse(const HttpResponse& r) const override {
-        return r.statusCode == 401 && r.header("www-authenticate").contains("microsoftonline", Qt::CaseInsensitive);
-    }
     std::shared_ptr<FakeSession> session = std::make_shared<FakeSession>();
 };
 
@@ -368,4 +365,22 @@ TEST_F(ReachabilityInterceptorTest, AClosedPortMarksTheServerUnreachable) {
     ASSERT_TRUE(result.failure);
     EXPECT_EQ(result.failure->kind, FailureKind::connectionError);
     EXPECT_TRUE(reachability->isUnreachable(QStringLiteral("8")));
+}
+
+TEST(EntraChallengeTest, RecognisesIdentityProviderAnswers) {
+    HttpResponse r;
+    r.realUrl = QUrl("https://zorv.example.com/api/x");
+    r.statusCode = 401;
+    r.headers.insert("www-authenticate", "Bearer authorization_uri=https://LOGIN.MicrosoftOnline.com/t");
+    EXPECT_TRUE(EntraChallenge::isChallengeResponse(r));
+    r.headers.clear();
+    EXPECT_FALSE(EntraChallenge::isChallengeResponse(r));
+    r.statusCode = 302;
+    r.headers.insert("location", "https://login.microsoftonline.com/tenant/oauth2/authorize");
+    EXPECT_TRUE(EntraChallenge::isChallengeResponse(r));
+    r.headers.insert("location", "/login-success");
+    EXPECT_FALSE(EntraChallenge::isChallengeResponse(r));
+    r.statusCode = 200;
+    r.realUrl = QUrl("https://login.microsoftonline.com/x");
+    EXPECT_TRUE(EntraChallenge::isChallengeResponse(r));
 }

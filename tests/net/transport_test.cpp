@@ -307,3 +307,17 @@ TEST_F(CloudTransportTest, CloudApiServiceThrowsTheAccountReauthErrorItself) {
     EXPECT_TRUE(thrown);
     EXPECT_EQ(api.count(), 0);
 }
+
+TEST_F(ZorvTransportTest, FailuresNeverLogTokensOrBodies) {
+    tokens->sets["7"]["accessToken"] = "sekrit-token-123";
+    server.setFallback([](const RecordedRequest&) -> std::optional<FakeResponse> {
+        return FakeResponse::text(404, "body-with-password-hunter2");
+    });
+    const QString url = server.url("/api/nothing").toString();
+    EXPECT_FALSE(wait(ZORVHttpRequests::get(url, {}, {app, true, nullptr})));
+    EXPECT_TRUE(
+        wait(ZORVHttpRequests::post(url, "{\"password\":\"hunter2\"}", {}, {app, nullptr, false, std::nullopt})));
+    EXPECT_GT(log.text().size(), 0);
+    EXPECT_EQ(log.count("sekrit-token-123"), 0);
+    EXPECT_EQ(log.count("hunter2"), 0);
+}
