@@ -1,4 +1,7 @@
+#include "core/rx/provider_container.h"
+#include "net/auth/token_refresh_helper.h"
 #include "net/net_wiring.h"
+#include "net/providers/http_providers.h"
 
 #include "core/crypto/crypto_log.h"
 #include "core/secure_storage/protected_json_file_map_storage.h"
@@ -41,4 +44,12 @@ TEST(NetWiringTest, StoredCertificateTrustHandsOutAPendingCertificateOnce) {
     trust.storePending("zorv.example.com", certificate);
     EXPECT_EQ(trust.consumePending("zorv.example.com"), certificate);
     EXPECT_FALSE(trust.consumePending("zorv.example.com"));
+}
+
+TEST(NetWiringTest, ProvidersShareOneTokenStorageInAContainer) {
+    rx::ProviderContainer container;
+    const auto& storage = container.read(tokenStorageHelperProvider);
+    EXPECT_TRUE(storage);
+    EXPECT_EQ(container.read(tokenStorageHelperProvider), storage);
+    EXPECT_TRUE(container.read(tokenRefreshHelperProvider));
 }
