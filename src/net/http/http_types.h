@@ -77,7 +77,8 @@ struct HttpResponse {
     // Lower-case names; several values of one name joined with ", ".
     QMap<QString, QString> headers;
     QByteArray body;
-    // The decoded body for the json response type (the text itself when it was not JSON-shaped).
+    // The body as the response type gives it: decoded JSON (or the text when the answer was no JSON),
+    // the text for the text type, nothing for bytes.
     QJsonValue data;
     // The URL the answer finally came from (after redirects).
     QUrl realUrl;
