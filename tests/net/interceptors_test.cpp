@@ -2,6 +2,7 @@
 
 #include "net/auth/token_refresh_helper.h"
 #include "net/interceptors/certificate_trust_interceptor.h"
+#include "net/interceptors/error_handler_interceptor.h"
 
 using namespace strovane;
 using namespace strovane::test;
@@ -383,4 +384,25 @@ TEST(EntraChallengeTest, RecognisesIdentityProviderAnswers) {
     r.statusCode = 200;
     r.realUrl = QUrl("https://login.microsoftonline.com/x");
     EXPECT_TRUE(EntraChallenge::isChallengeResponse(r));
+}
+
+TEST(QuorlenAccountErrorInterceptorTest, A401FailureOfAnAccountBecomesTheAccountReauthError) {
+    LogCapture log;
+    auto request = std::make_shared<const HttpRequest>();
+    HttpResponse answer;
+    answer.statusCode = 401;
+    for (const QString& key : {QStringLiteral("quorlen_account.4"), QStringLiteral("c1")}) {
+        QuorlenAccountErrorInterceptor interceptor(key);
+        TransportFailure failure(request, FailureKind::badResponse, {}, answer);
+        const InterceptorOutcome outcome = wait(interceptor.onError(failure));
+        const bool account = key.startsWith("quorlen_account.");
+        EXPECT_EQ(outcome.action == InterceptorOutcome::Action::reject, account) << key.toStdString();
+        if (account) {
+            EXPECT_TRUE(outcome.failure->innerAs<QuorlenAccountReauthRequiredException>());
+            EXPECT_EQ(outcome.failure->status(), 401);
+        }
+    }
+    EXPECT_EQ(log.count("QuorlenAccountErrorInterceptor - 401 error after refresh failed for application "
+                        "quorlen_account.4. Re-authentication required."),
+              1);
 }

@@ -321,3 +321,11 @@ TEST_F(ZorvTransportTest, FailuresNeverLogTokensOrBodies) {
     EXPECT_EQ(log.count("sekrit-token-123"), 0);
     EXPECT_EQ(log.count("hunter2"), 0);
 }
+
+TEST_F(CloudTransportTest, A401ThatNoRefreshCuresReachesTheServiceAsA401Record) {
+    cloud.route("GET", "/api/users",
+                [](const RecordedRequest&) -> std::optional<FakeResponse> { return FakeResponse::text(401, ""); });
+    const ResponseRecord record = wait(requests.get("/users", BusinessRequests::createHttpRequestHeader()));
+    EXPECT_EQ(record.statusCode, 401);
+    EXPECT_EQ(cloud.count(), 1);
+}
