@@ -272,13 +272,15 @@ TEST(HttpClientTimeoutTest, ReceiveTimeoutRestartsOnEveryChunk) {
     auto client = std::make_shared<HttpClient>(clientOptions);
     Running running = start(client->fetch(get(server.url("/stall"))));
     ASSERT_TRUE(server.waitForHeld(1));
-    spinUntil([] { return false; }, 30); // the client sees its request go out
+    // Once the request is out, the connect timer gives way to the receive timer.
+    ASSERT_TRUE(spinUntil([&] { return !clock.hasPending(30s) && clock.hasPending(60s); }));
     clock.advance(59s);
     FakeResponse stall = FakeResponse::text(200, QByteArray(100, 'a'));
     stall.mode = FakeResponse::Mode::headersThenStall;
+    const int reads = clock.nowReads();
     server.held().at(0)->respond(stall);
     // The headers count as activity: the 60 s start again from here.
-    spinUntil([] { return false; }, 30);
+    ASSERT_TRUE(spinUntil([&] { return clock.nowReads() > reads; }));
     clock.advance(59s);
     EXPECT_FALSE(*running.done);
     clock.advance(1s);
@@ -299,7 +301,7 @@ TEST(HttpClientTimeoutTest, PerRequestReceiveTimeoutWins) {
     request.receiveTimeout = 120s;
     Running running = start(client->fetch(request));
     ASSERT_TRUE(server.waitForHeld(1));
-    spinUntil([] { return false; }, 30); // the client sees its request go out
+    ASSERT_TRUE(spinUntil([&] { return clock.hasPending(120s); }));
     clock.advance(119s);
     EXPECT_FALSE(*running.done);
     clock.advance(1s);

@@ -170,17 +170,20 @@ TEST_F(ZorvTransportTest, OverallTimeoutsGiveASynthetic504) {
         server.clear();
         auto started = startTask(c.call());
         ASSERT_TRUE(server.waitForHeld(1)) << c.name;
+        // The request is out once the 30 s connect timer is gone.
+        ASSERT_TRUE(spinUntil([&] { return !clock.hasPending(30s); })) << c.name;
         // Data keeps trickling, so no receive time-out ends the call first.
         FakeResponse stall = FakeResponse::text(200, QByteArray(1000, 'x'));
         stall.mode = FakeResponse::Mode::headersThenStall;
+        int reads = clock.nowReads();
         server.held().at(0)->respond(stall);
-        spinUntil([] { return false; }, 30);
+        ASSERT_TRUE(spinUntil([&] { return clock.nowReads() > reads; })) << c.name;
         const auto step = c.limit / 5;
         for (int i = 0; i < 4; ++i) {
             clock.advance(step);
+            reads = clock.nowReads();
             server.held().at(0)->sendChunk("x");
-            // Give the loopback a moment to deliver the byte (the time-outs run on the fake clock).
-            spinUntil([] { return false; }, 30);
+            ASSERT_TRUE(spinUntil([&] { return clock.nowReads() > reads; })) << c.name;
         }
         clock.advance(step - 1s);
         EXPECT_FALSE(*started.done) << c.name;
@@ -189,6 +192,11 @@ TEST_F(ZorvTransportTest, OverallTimeoutsGiveASynthetic504) {
         ASSERT_TRUE(started.result->value && *started.result->value) << c.name;
         EXPECT_EQ((*started.result->value)->statusCode, 504) << c.name;
         EXPECT_TRUE((*started.result->value)->bodyBytes.isEmpty()) << c.name;
+        // The request on the wire was left running: end it, so its timers are gone for the next case.
+        FakeResponse close;
+        close.mode = FakeResponse::Mode::close;
+        server.held().at(0)->respond(close);
+        ASSERT_TRUE(spinUntil([&] { return clock.pendingCount() == 0; })) << c.name;
     }
 }
 

@@ -46,6 +46,11 @@ void FakeClock::advance(std::chrono::milliseconds by) {
     now_ = QDateTime::fromMSecsSinceEpoch(target, Qt::UTC);
 }
 
+bool FakeClock::hasPending(std::chrono::milliseconds delay) const {
+    const auto delays = pendingDelays();
+    return std::find(delays.begin(), delays.end(), delay) != delays.end();
+}
+
 std::vector<std::chrono::milliseconds> FakeClock::pendingDelays() const {
     std::vector<std::chrono::milliseconds> out;
     for (const auto& [key, fn] : calls_) {
