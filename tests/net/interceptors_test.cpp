@@ -406,3 +406,10 @@ TEST(QuorlenAccountErrorInterceptorTest, A401FailureOfAnAccountBecomesTheAccount
                         "quorlen_account.4. Re-authentication required."),
               1);
 }
+
+TEST_F(PreAuthTest, AProbeThatMeetsASignInChallengeCountsAsReachable) {
+    preAuth->session->tokens = {"only"};
+    server.route("HEAD", "/", [](const RecordedRequest&) -> std::optional<FakeResponse> { return challenge(); });
+    EXPECT_TRUE(wait(ZorvReachability::probeServer(server.baseUrl())));
+    EXPECT_EQ(server.requests().last().header("authorization"), "Bearer only");
+}
