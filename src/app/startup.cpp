@@ -1,7 +1,9 @@
 #include "app/startup.h"
 
 #include "app/main_window.h"
+#include "app/startup_keys.h"
 #include "core/config/app_env.h"
+#include "core/crypto/certificate_trust_store.h"
 #include "core/i18n/app_localizations.h"
 #include "core/i18n/app_localizations_notifier.h"
 #include "core/log/log_helper.h"
@@ -13,6 +15,7 @@
 #include "core/prefs/shared_preferences_provider.h"
 #include "core/rx/provider_container.h"
 #include "core/rx/ref_holder.h"
+#include "core/secure_storage/strovane_secure_storage.h"
 #include "platform/desktop_integration/single_instance.h"
 #include "platform/windowing/monitor.h"
 
@@ -60,7 +63,7 @@ void Startup::runPrelude() {
     rx::RefHolder::set(*container_);
     ProcessState& state = processState();
     state.preferences = preferences_.get();
-    // Trusted certificates follow here.
+    CertificateTrustStore::initialize(preferences_.get());
     state.developerMode = preferences_->getBool(QStringLiteral("devActivated")).value_or(false);
     // Advanced logging counts as off until the container exists, and reads the preference through it.
     LogHelper::setAdvancedLoggingSource([] {
@@ -105,6 +108,14 @@ bool Startup::startMainWindow() {
     AppLocalizations::setCurrent(AppLocalizations::load(detectPlatformLanguage(
         prefs.getString(QStringLiteral("languageCode")), prefs.getString(QStringLiteral("countryCode")))));
     prefs.setBool(QStringLiteral("androidNotificationsConfigured"), true);
+    // The keys exist before any window can write offline data with them.
+    try {
+        StrovaneSecureStorage storage;
+        createImportExportKey(storage);
+        createZorvKey(storage);
+    } catch (const std::exception& e) {
+        LogHelper::writeInLog(QStringLiteral("Could not prepare the local keys: ") + QString::fromUtf8(e.what()));
+    }
 
     auto window = std::make_unique<MainWindow>();
     window->resize(size);

@@ -33,6 +33,13 @@ CXX_TYPES = {
 }
 
 
+def fnv1a(data):
+    h = 0x811C9DC5
+    for b in data:
+        h = ((h ^ b) * 0x01000193) & 0xFFFFFFFF
+    return h
+
+
 def cstr(s):
     return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
@@ -47,6 +54,8 @@ def outputs(schema):
     for r in schema.records.values():
         files.append(f"{snake(r['record'])}.h")
         files.append(f"{snake(r['record'])}.cpp")
+        for n in range(1, len(accessor_chunks(r))):
+            files.append(f"{snake(r['record'])}_part{n}.cpp")
     for p in schema.pending:
         files.append(f"{snake(p)}.h")
     files.append("pending_records.cpp")
@@ -94,6 +103,63 @@ def field_cxx(f):
     if t in CXX_TYPES:
         return CXX_TYPES[t]
     raise ValueError(t)
+
+
+# Large records get their accessor definitions spread over several sources so they build in parallel.
+ACCESSORS_PER_SOURCE = 120
+
+
+def accessor_chunks(r):
+    own = [f for f in r["own"] if not f.get("redeclares")]
+    return [own[i:i + ACCESSORS_PER_SOURCE] for i in range(0, len(own), ACCESSORS_PER_SOURCE)] or [[]]
+
+
+def gen_accessor_defs(name, fields):
+    lines = []
+    for f in fields:
+        t = f["type"]
+        m, fid, setter = f["member"], f["id"], "set" + f["setter"]
+        if t.startswith("rec "):
+            x = target_of(t)
+            lines.append(f"const {x}* {name}::{m}() const {{ return static_cast<const {x}*>(fieldRecord({fid})); }}")
+            lines.append(f"{x}* {name}::{m}() {{ return static_cast<{x}*>(fieldRecord({fid})); }}")
+            lines.append(f"void {name}::{setter}(std::unique_ptr<{x}> v) {{ setFieldRecord({fid}, std::move(v)); }}")
+            lines.append(f"void {name}::{setter}(const {x}& v) {{ setFieldRecord({fid}, std::unique_ptr<{x}>(v.clone())); }}")
+        elif t.startswith("list rec "):
+            lines.append(f"const RecordList* {name}::{m}() const {{ return fieldRecordList({fid}); }}")
+            lines.append(f"RecordList* {name}::{m}() {{ return fieldRecordList({fid}); }}")
+            lines.append(f"void {name}::{setter}(std::optional<RecordList> v) {{ setFieldRecordList({fid}, std::move(v)); }}")
+        elif t.startswith("enum "):
+            e = target_of(t)
+            lines.append(f"std::optional<{e}> {name}::{m}() const {{ return fieldEnum<{e}>({fid}); }}")
+            lines.append(f"void {name}::{setter}(std::optional<{e}> v) {{ setFieldEnum<{e}>({fid}, v); }}")
+        else:
+            cxx, _, get, put = CXX_TYPES[t]
+            lines.append(f"{cxx} {name}::{m}() const {{ return {get}({fid}); }}")
+            lines.append(f"void {name}::{setter}({cxx} v) {{ {put}({fid}, std::move(v)); }}")
+    return lines
+
+
+def record_includes(fields):
+    return {f'"{OUT_PREFIX}/{snake(target_of(f["type"]))}.h"' for f in fields
+            if f["type"].startswith("rec ")}
+
+
+def gen_accessor_part(r, fields):
+    name = r["record"]
+    incs = {f'"{OUT_PREFIX}/{snake(name)}.h"'} | record_includes(fields)
+    lines = ["// Generated from schema/connection; do not edit.", ""]
+    lines += [f"#include {i}" for i in sorted(incs)]
+    lines += ["", "namespace strovane::cm {", ""]
+    lines += gen_accessor_defs(name, fields)
+    lines += ["", "} // namespace strovane::cm", ""]
+    return "\n".join(lines)
+
+
+def value_cxx(t):
+    if t in CXX_TYPES:
+        return CXX_TYPES[t][0]
+    return f"std::optional<{target_of(t)}>"
 
 
 def type_kind(t):
@@ -154,20 +220,14 @@ def gen_record_header(schema, r):
     lines.append(f"    static {name} fromJson(QByteArrayView utf8) {{ {name} r; readInto(utf8, r); return r; }}")
     lines.append(f"    static {name} fromJson(const QJsonObject& o) {{ {name} r; readInto(o, r); return r; }}")
     lines.append("")
+    # Accessors are declared here and defined in the record's .cpp: a header that only declares
+    # them stays cheap for the many sources that include it.
     for f in r["own"]:
         if f.get("redeclares"):
             continue
-        m, fid, t = f["member"], f["id"], f["type"]
+        m, t = f["member"], f["type"]
         setter = "set" + f["setter"]
-        if t in CXX_TYPES:
-            cxx, _, get, put = CXX_TYPES[t]
-            lines.append(f"    {cxx} {m}() const {{ return {get}({fid}); }}")
-            lines.append(f"    void {setter}({cxx} v) {{ {put}({fid}, std::move(v)); }}")
-        elif t.startswith("enum "):
-            e = target_of(t)
-            lines.append(f"    std::optional<{e}> {m}() const {{ return fieldEnum<{e}>({fid}); }}")
-            lines.append(f"    void {setter}(std::optional<{e}> v) {{ setFieldEnum<{e}>({fid}, v); }}")
-        elif t.startswith("rec "):
+        if t.startswith("rec "):
             x = target_of(t)
             lines.append(f"    // May hold a record derived from {x}; it is written with its own writer.")
             lines.append(f"    const {x}* {m}() const;")
@@ -176,26 +236,26 @@ def gen_record_header(schema, r):
             lines.append(f"    void {setter}(const {x}& v);")
         elif t.startswith("list rec "):
             x = target_of(t)
-            lines.append(f"    // Elements are {x} records (or derived), an empty element stands for null.")
-            lines.append(f"    const RecordList* {m}() const {{ return fieldRecordList({fid}); }}")
-            lines.append(f"    RecordList* {m}() {{ return fieldRecordList({fid}); }}")
-            lines.append(f"    void {setter}(std::optional<RecordList> v) {{ setFieldRecordList({fid}, std::move(v)); }}")
+            lines.append(f"    // Elements are {x} records (or derived); an empty element stands for null.")
+            lines.append(f"    const RecordList* {m}() const;")
+            lines.append(f"    RecordList* {m}();")
+            lines.append(f"    void {setter}(std::optional<RecordList> v);")
+        else:
+            cxx = value_cxx(t)
+            lines.append(f"    {cxx} {m}() const;")
+            lines.append(f"    void {setter}({cxx} v);")
     lines += ["};", "", "} // namespace strovane::cm", ""]
     return "\n".join(lines)
 
 
 def gen_record_cpp(schema, r):
     name = r["record"]
-    incs = {f'"{OUT_PREFIX}/{snake(name)}.h"', f'"{OUT_PREFIX}/metas.h"'}
-    for f in r["own"]:
-        t = f["type"]
-        if (t.startswith("rec ") or t.startswith("list rec ")) and not f.get("redeclares"):
-            incs.add(f'"{OUT_PREFIX}/{snake(target_of(t))}.h"')
+    incs = {f'"{OUT_PREFIX}/{snake(name)}.h"', f'"{OUT_PREFIX}/metas.h"'} | record_includes(accessor_chunks(r)[0])
     lines = ["// Generated from schema/connection; do not edit.", ""]
     lines += [f"#include {i}" for i in sorted(incs)]
     lines += ["", "namespace strovane::cm {", ""]
     fields = r["all"]
-    lines.append(f"static const FieldMeta kFields_{name}[] = {{")
+    lines.append(f"static constexpr FieldMeta kFields_{name}[] = {{")
     for f in fields:
         t = f["type"]
         em = f"&kEnumMeta_{target_of(t)}" if t.startswith("enum ") else "nullptr"
@@ -211,10 +271,23 @@ def gen_record_cpp(schema, r):
         keys.append((k.encode(), i, False))
         keys.append(((k[0].lower() + k[1:]).encode(), i, True))
     keys.sort()
-    lines.append(f"static const KeyEntry kKeys_{name}[] = {{")
+    # constexpr with explicit lengths keeps these tables in read-only data, with no start-up code.
+    lines.append(f"static constexpr KeyEntry kKeys_{name}[] = {{")
     for k, i, low in keys:
-        lines.append(f"    {{{cstr(k.decode())}, {i}, {'true' if low else 'false'}}},")
+        lines.append(f"    {{std::string_view({cstr(k.decode())}, {len(k)}), {i}, {'true' if low else 'false'}}},")
     lines.append("};")
+    # Open-addressing table over the keys (FNV-1a, linear probing), so the reader finds a member key
+    # with one hash and, as a rule, one comparison. Slot value: index into kKeys + 1; 0 = empty.
+    size = 1
+    while size < 2 * len(keys):
+        size *= 2
+    slots = [0] * size
+    for n, (k, _, _) in enumerate(keys):
+        h = fnv1a(k) & (size - 1)
+        while slots[h]:
+            h = (h + 1) & (size - 1)
+        slots[h] = n + 1
+    lines.append(f"static constexpr quint16 kHash_{name}[] = {{{', '.join(map(str, slots))}}};")
     search = [index[k] for k in r.get("search", [])]
     if search:
         lines.append(f"static const quint16 kSearch_{name}[] = {{{', '.join(map(str, search))}}};")
@@ -225,18 +298,10 @@ def gen_record_cpp(schema, r):
     lines.append(f"static Record* create_{name}() {{ return new {name}(); }}")
     lines.append(f"const RecordMeta kMeta_{name} = {{{cstr(name)}, {fields_ref}, {count}, kRead_{name}, "
                  f"{keys_ref}, {len(keys)}, {f'kSearch_{name}' if search else 'nullptr'}, {len(search)}, "
-                 f"&create_{name}, false, {base_meta}}};")
+                 f"&create_{name}, false, {base_meta}, kHash_{name}, {size - 1}}};")
     lines.append(f"const RecordMeta& {name}::staticMeta() {{ return kMeta_{name}; }}")
     lines.append(f"const RecordMeta& {name}::meta() const {{ return kMeta_{name}; }}")
-    for f in r["own"]:
-        t = f["type"]
-        if f.get("redeclares") or not t.startswith("rec "):
-            continue
-        x, m, fid, setter = target_of(t), f["member"], f["id"], "set" + f["setter"]
-        lines.append(f"const {x}* {name}::{m}() const {{ return static_cast<const {x}*>(fieldRecord({fid})); }}")
-        lines.append(f"{x}* {name}::{m}() {{ return static_cast<{x}*>(fieldRecord({fid})); }}")
-        lines.append(f"void {name}::{setter}(std::unique_ptr<{x}> v) {{ setFieldRecord({fid}, std::move(v)); }}")
-        lines.append(f"void {name}::{setter}(const {x}& v) {{ setFieldRecord({fid}, std::unique_ptr<{x}>(v.clone())); }}")
+    lines += gen_accessor_defs(name, accessor_chunks(r)[0])
     lines += ["", "} // namespace strovane::cm", ""]
     return "\n".join(lines)
 
@@ -266,7 +331,7 @@ def gen_pending_cpp(schema):
     for p in schema.pending:
         lines.append(f"static Record* create_{p}() {{ return new {p}(); }}")
         lines.append(f"const RecordMeta kMeta_{p} = {{{cstr(p)}, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, "
-                     f"&create_{p}, true, nullptr}};")
+                     f"&create_{p}, true, nullptr, nullptr, 0}};")
         lines.append(f"const RecordMeta& {p}::staticMeta() {{ return kMeta_{p}; }}")
         lines.append(f"const RecordMeta& {p}::meta() const {{ return kMeta_{p}; }}")
     lines += ["", "} // namespace strovane::cm", ""]
@@ -330,6 +395,8 @@ def main():
     for r in schema.records.values():
         w(os.path.join(out, f"{snake(r['record'])}.h"), gen_record_header(schema, r))
         w(os.path.join(out, f"{snake(r['record'])}.cpp"), gen_record_cpp(schema, r))
+        for n, chunk in enumerate(accessor_chunks(r)[1:], start=1):
+            w(os.path.join(out, f"{snake(r['record'])}_part{n}.cpp"), gen_accessor_part(r, chunk))
     for p in schema.pending:
         w(os.path.join(out, f"{snake(p)}.h"), gen_pending_header(p))
     w(os.path.join(out, "pending_records.cpp"), gen_pending_cpp(schema))

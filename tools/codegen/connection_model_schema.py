@@ -159,6 +159,7 @@ def _derive(s):
             opts = row[2] if len(row) > 2 else {}
             if not re.fullmatch(r"[A-Z][A-Za-z0-9]*", key):
                 s.errors.append(f"{name}.{key}: a key starts with a capital ASCII letter and has letters and digits")
+                continue
             _check_type(s, name, key, t)
             m = opts.get("member", member_name(key))
             if "member" in opts and opts["member"] == member_name(key):

@@ -1,5 +1,7 @@
 #include "core/crypto/base64_text.h"
 
+#include "core/helpers/string_helper.h"
+
 namespace strovane::base64_text {
 
 namespace {
@@ -61,22 +63,11 @@ QString removePadding(const QString& text) {
 }
 
 bool isBase64Encoded(const QString& text) {
-    return wellFormed(addPadding(text), true);
+    return StringHelper::isBase64Encoded(text);
 }
 
 std::optional<QByteArray> decodeTolerant(const QString& text) {
-    const QString padded = addPadding(text);
-    if (!wellFormed(padded, true)) {
-        return std::nullopt;
-    }
-    const bool url = padded.contains(QLatin1Char('-')) || padded.contains(QLatin1Char('_'));
-    auto result = QByteArray::fromBase64Encoding(padded.toLatin1(),
-                                                 (url ? QByteArray::Base64UrlEncoding : QByteArray::Base64Encoding) |
-                                                     QByteArray::AbortOnBase64DecodingErrors);
-    if (!result) {
-        return std::nullopt;
-    }
-    return result.decoded;
+    return StringHelper::base64DecodeSafe(text);
 }
 
 std::optional<QByteArray> decodeStrict(const QString& text) {

@@ -1,6 +1,7 @@
 #include "core/crypto/certificate_trust_store.h"
 
 #include "core/crypto/crypto_log.h"
+#include "core/helpers/string_helper.h"
 #include "core/prefs/shared_preferences.h"
 
 #include <QCryptographicHash>
@@ -50,11 +51,11 @@ QList<TrustedCertificate> readIndex(SharedPreferences& preferences) {
         if (text.trimmed().isEmpty()) {
             return index;
         }
-        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-        if (!doc.isArray()) {
+        const QJsonValue parsed = StringHelper::jsonDecodeSafe(text);
+        if (!parsed.isArray()) {
             return index;
         }
-        for (const QJsonValue& element : doc.array()) {
+        for (const QJsonValue& element : parsed.toArray()) {
             if (element.isObject()) {
                 index.append(TrustedCertificate::fromJson(element.toObject()));
             }
@@ -251,8 +252,7 @@ void CertificateTrustStore::writeIndex() {
     for (const TrustedCertificate& entry : state().index) {
         array.append(entry.toJson());
     }
-    if (!preferences->setString(QLatin1String(indexKey),
-                                QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)))) {
+    if (!preferences->setString(QLatin1String(indexKey), StringHelper::jsonEncodeSafe(array))) {
         cryptoLog(QStringLiteral("CertificateTrustStore._writeIndex - the preferences could not be written"));
     }
 }

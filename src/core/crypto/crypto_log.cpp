@@ -1,6 +1,6 @@
 #include "core/crypto/crypto_log.h"
 
-#include <QDebug>
+#include "core/log/log_helper.h"
 
 #include <mutex>
 
@@ -28,7 +28,7 @@ void cryptoLog(const QString& message) {
     if (sink) {
         sink(message);
     } else {
-        qWarning().noquote() << message;
+        LogHelper::writeInLog(message, LogLevel::error);
     }
 }
 

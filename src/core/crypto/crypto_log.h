@@ -6,8 +6,8 @@
 
 namespace strovane {
 
-// Where the crypto and storage services send their log lines (level error). Start-up points it
-// at the application log; tests capture it. Never pass key material, tokens or plaintext.
+// Where the crypto and storage services send their log lines: the application log at level error
+// unless a sink is set (tests capture the lines). Never pass key material, tokens or plaintext.
 using CryptoLogSink = std::function<void(const QString&)>;
 
 void setCryptoLogSink(CryptoLogSink sink);

@@ -2,6 +2,7 @@
 
 #include "core/crypto/base64_text.h"
 #include "core/crypto/crypto_log.h"
+#include "core/helpers/string_helper.h"
 #include "platform/native_crypto/native_buffer.h"
 #include "platform/native_crypto/native_crypto_library.h"
 
@@ -66,21 +67,42 @@ std::optional<QByteArray> encryptRaw(const CryptoInput& data, const CryptoInput&
     const NativeCryptoApi& api = requireLibrary();
     const QByteArray plain = data.isText() ? data.text().toUtf8() : data.bytes();
     QByteArray keyBytes = bytesForEncrypt(key, true);
-    const int64_t size = requireFunction(api.encryptSize, "EncryptSize")(uint32_t(plain.size()), 0);
+    // The size query takes a 32-bit length.
+    const int64_t size = plain.size() > qsizetype(UINT32_MAX)
+                             ? 0
+                             : requireFunction(api.encryptSize, "EncryptSize")(uint32_t(plain.size()), 0);
     if (size <= 0) {
         wipeBytes(keyBytes);
         return std::nullopt;
     }
-    NativeBuffer out{size_t(size)};
-    NativeBuffer in{plain};
+    // The library only reads its inputs, so they are passed in place; the output is written
+    // straight into the result, which saves two copies of large attachments.
+    QByteArray out(qsizetype(size), '\0');
     NativeBuffer k{keyBytes};
     wipeBytes(keyBytes);
-    const int64_t written = requireFunction(api.encrypt, "Encrypt")(in.data(), in.size(), k.data(), k.size(), nullptr,
-                                                                    0, out.data(), out.size(), 0);
-    if (written <= 0) {
+    const int64_t written = requireFunction(api.encrypt, "Encrypt")(
+        reinterpret_cast<const uint8_t*>(plain.constData()), uint64_t(plain.size()), k.data(), k.size(), nullptr, 0,
+        reinterpret_cast<uint8_t*>(out.data()), uint64_t(out.size()), 0);
+    if (written <= 0 || written > size) {
         return std::nullopt;
     }
-    return out.left(size_t(written));
+    out.truncate(qsizetype(written));
+    return out;
+}
+
+// Decrypts into a buffer of ciphertext length plus one; nullopt for a result below 1.
+std::optional<QByteArray> decryptInto(const NativeCryptoApi& api, const QByteArray& cipher, const QByteArray& key) {
+    NativeBuffer k{key};
+    QByteArray out(cipher.size() + 1, '\0');
+    const int64_t written = requireFunction(api.decrypt, "Decrypt")(
+        reinterpret_cast<const uint8_t*>(cipher.constData()), uint64_t(cipher.size()), k.data(), k.size(), nullptr, 0,
+        reinterpret_cast<uint8_t*>(out.data()), uint64_t(out.size()));
+    if (written <= 0 || written > out.size()) {
+        wipeBytes(out);
+        return std::nullopt;
+    }
+    out.truncate(qsizetype(written));
+    return out;
 }
 
 std::optional<QByteArray> decryptRaw(const CryptoInput& data, const CryptoInput& key) {
@@ -98,28 +120,20 @@ std::optional<QByteArray> decryptRaw(const CryptoInput& data, const CryptoInput&
         }
         const QByteArray cipher = bytesForDecrypt(data);
         QByteArray keyBytes = bytesForDecrypt(key);
-        NativeBuffer in{cipher};
-        NativeBuffer k{keyBytes};
+        auto plain = decryptInto(*api, cipher, keyBytes);
         wipeBytes(keyBytes);
-        NativeBuffer out{size_t(cipher.size()) + 1};
-        const int64_t written =
-            api->decrypt(in.data(), in.size(), k.data(), k.size(), nullptr, 0, out.data(), out.size());
-        if (written <= 0) {
-            return std::nullopt;
-        }
-        return out.left(size_t(written));
+        return plain;
     } catch (...) {
         return std::nullopt;
     }
 }
 
 std::optional<QJsonObject> parseObject(const QString& text) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text.trimmed().toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+    const QJsonValue value = StringHelper::jsonDecodeSafe(text);
+    if (!value.isObject()) {
         return std::nullopt;
     }
-    return doc.object();
+    return value.toObject();
 }
 
 } // namespace
@@ -177,18 +191,12 @@ std::optional<QString> CryptoUtils::decryptDataDesktopSync(const std::optional<Q
     if (!cipher) {
         throw CryptoError("Invalid Base64 ciphertext");
     }
-    const NativeCryptoApi& api = requireLibrary();
-    NativeBuffer in{*cipher};
-    NativeBuffer k{*key};
-    NativeBuffer out{size_t(cipher->size()) + 1};
-    const int64_t written = requireFunction(api.decrypt, "Decrypt")(in.data(), in.size(), k.data(), k.size(), nullptr,
-                                                                    0, out.data(), out.size());
-    if (written < 1) {
+    auto plain = decryptInto(requireLibrary(), *cipher, *key);
+    if (!plain) {
         return std::nullopt;
     }
-    QByteArray plain = out.left(size_t(written));
-    QString text = QString::fromUtf8(plain);
-    wipeBytes(plain);
+    QString text = QString::fromUtf8(*plain);
+    wipeBytes(*plain);
     return text;
 }
 

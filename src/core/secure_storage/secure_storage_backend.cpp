@@ -1,14 +1,37 @@
 #include "core/secure_storage/secure_storage_backend.h"
 
+#include "core/paths/app_paths.h"
+
+#include <QFileInfo>
+#include <QLockFile>
+
 #include <mutex>
+#include <stdexcept>
 
 namespace strovane {
 
 namespace {
+
 std::recursive_mutex& storageMutex() {
     static std::recursive_mutex mutex;
     return mutex;
 }
+
+// One load-modify-save at a time: across the threads of this process (the mutex) and across the
+// program's processes, such as the quick-access window (a lock file beside the store).
+class StoreLock {
+public:
+    explicit StoreLock(const QString& storePath) : guard_(storageMutex()), file_(storePath + QStringLiteral(".lock")) {
+        if (!AppPaths::ensureDirectory(QFileInfo(storePath).absolutePath()) || !file_.tryLock(15000)) {
+            throw std::runtime_error("The secure storage is in use by another process");
+        }
+    }
+
+private:
+    std::lock_guard<std::recursive_mutex> guard_;
+    QLockFile file_;
+};
+
 } // namespace
 
 SecureStorageBackend::SecureStorageBackend()
@@ -24,7 +47,7 @@ bool SecureStorageBackend::backwardCompatible(const SecureStorageOptions& option
 }
 
 bool SecureStorageBackend::containsKey(const QString& key, const SecureStorageOptions& options) {
-    std::lock_guard lock(storageMutex());
+    StoreLock lock(file_->filePath());
     if (file_->load().contains(key)) {
         return true;
     }
@@ -32,7 +55,7 @@ bool SecureStorageBackend::containsKey(const QString& key, const SecureStorageOp
 }
 
 std::optional<QString> SecureStorageBackend::read(const QString& key, const SecureStorageOptions& options) {
-    std::lock_guard lock(storageMutex());
+    StoreLock lock(file_->filePath());
     SecureStringMap map = file_->load();
     std::optional<QString> value;
     if (auto it = map.constFind(key); it != map.constEnd()) {
@@ -52,7 +75,7 @@ std::optional<QString> SecureStorageBackend::read(const QString& key, const Secu
 }
 
 void SecureStorageBackend::write(const QString& key, const QString& value, const SecureStorageOptions& options) {
-    std::lock_guard lock(storageMutex());
+    StoreLock lock(file_->filePath());
     SecureStringMap map = file_->load();
     map.insert(key, value);
     file_->save(map);
@@ -62,7 +85,7 @@ void SecureStorageBackend::write(const QString& key, const QString& value, const
 }
 
 void SecureStorageBackend::remove(const QString& key, const SecureStorageOptions& options) {
-    std::lock_guard lock(storageMutex());
+    StoreLock lock(file_->filePath());
     SecureStringMap map = file_->load();
     if (map.remove(key) > 0) {
         file_->save(map);

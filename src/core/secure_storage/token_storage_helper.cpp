@@ -2,6 +2,7 @@
 
 #include "core/crypto/base64_text.h"
 #include "core/crypto/crypto_log.h"
+#include "core/helpers/string_helper.h"
 #include "core/secure_storage/strovane_secure_storage.h"
 
 #include <QJsonDocument>
@@ -20,7 +21,7 @@ QString describe(const std::exception& error) {
 }
 
 QString encode(const QJsonObject& tokens) {
-    return QString::fromUtf8(QJsonDocument(tokens).toJson(QJsonDocument::Compact));
+    return StringHelper::jsonEncodeSafe(tokens);
 }
 
 } // namespace
@@ -34,15 +35,11 @@ std::optional<QJsonObject> TokenStorageHelper::readObject(const QString& key, co
         if (!value) {
             return std::nullopt;
         }
-        QJsonParseError error{};
-        const QJsonDocument doc = QJsonDocument::fromJson(value->trimmed().toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError) {
-            throw std::runtime_error("invalid JSON: " + error.errorString().toStdString());
-        }
-        if (!doc.isObject()) {
+        const QJsonValue parsed = StringHelper::jsonDecodeSafe(*value);
+        if (!parsed.isObject()) {
             throw std::runtime_error("the stored value is not a JSON object");
         }
-        return doc.object();
+        return parsed.toObject();
     } catch (const std::exception& error) {
         cryptoLog(logPrefix + logName + QStringLiteral(": ") + describe(error));
         return std::nullopt;

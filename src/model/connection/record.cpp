@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 
 #include <algorithm>
 #include <charconv>
@@ -38,11 +39,24 @@ QString EnumMeta::unsupportedMessage(const QString& valueText) const {
 
 // ---- RecordMeta -----------------------------------------------------------------------------
 
+static quint32 fnv1a(std::string_view key) {
+    quint32 h = 0x811C9DC5u;
+    for (const char c : key)
+        h = (h ^ static_cast<unsigned char>(c)) * 0x01000193u;
+    return h;
+}
+
 static const KeyEntry* lookupKey(const RecordMeta& m, std::string_view key) {
-    const KeyEntry* b = m.keys;
-    const KeyEntry* e = m.keys + m.keyCount;
-    const KeyEntry* it = std::lower_bound(b, e, key, [](const KeyEntry& k, std::string_view v) { return k.key < v; });
-    return it != e && it->key == key ? it : nullptr;
+    if (!m.keyHash)
+        return nullptr;
+    for (quint32 h = fnv1a(key) & m.keyHashMask;; h = (h + 1) & m.keyHashMask) {
+        const quint16 slot = m.keyHash[h];
+        if (!slot)
+            return nullptr;
+        const KeyEntry& e = m.keys[slot - 1];
+        if (e.key == key)
+            return &e;
+    }
 }
 
 const FieldMeta* RecordMeta::fieldByKey(std::string_view key) const {
@@ -437,6 +451,14 @@ void readObject(JsonReader& r, const RecordMeta& m, Record& out, int depth) {
         } while (r.tryConsume(','));
         r.expect('}');
     }
+    // Size the store once: only present members are held, and ten thousand cached entries add up.
+    size_t present = 0;
+    for (quint16 n = 0; n < m.fieldCount; ++n) {
+        const SlotPair& sp = region[n];
+        if ((!sp.upper.empty() && !sp.upper.isNull()) || (!sp.lower.empty() && !sp.lower.isNull()))
+            ++present;
+    }
+    out.store().reserve(out.store().size() + present);
     for (quint16 n = 0; n < m.fieldCount; ++n) {
         const quint16 i = m.readOrder[n];
         const SlotPair& sp = region[i];
@@ -576,6 +598,26 @@ void Record::setTextByMember(QStringView member, std::optional<QString> v) {
         throw ReadError(ReadError::Kind::Type,
                         QStringLiteral("type 'String' is not a subtype of the field '%1'").arg(member));
     setFieldText(f->id, std::move(v));
+}
+
+void Record::setEnumCodeByMember(QStringView member, const EnumMeta& type, std::optional<qint64> code) {
+    const FieldMeta* f = meta().fieldByMember(member);
+    if (!f || f->type != FieldType::Enum || f->enumMeta != &type)
+        throw ReadError(
+            ReadError::Kind::Type,
+            QStringLiteral("type '%1' is not a subtype of the field '%2'").arg(QLatin1String(type.name), member));
+    setFieldInt(f->id, code);
+}
+
+QJsonValue readValue(const QJsonObject& object, QStringView key) {
+    if (key.isEmpty())
+        return QJsonValue();
+    const QString upper = QString(key.at(0).toUpper()) + key.mid(1).toString();
+    const QJsonValue v = object.value(upper);
+    if (!v.isNull() && !v.isUndefined())
+        return v;
+    const QJsonValue lower = object.value(QString(key.at(0).toLower()) + key.mid(1).toString());
+    return lower.isUndefined() ? QJsonValue() : lower;
 }
 
 // ---- search ---------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QJsonObject;
+class QJsonValue;
 
 namespace strovane {
 class JsonWriter;
@@ -96,6 +97,8 @@ struct RecordMeta {
     Record* (*create)();
     bool pending; // carried through as raw JSON until its own schema lands
     const RecordMeta* base;
+    const quint16* keyHash; // open-addressing table over `keys` (index + 1, 0 = empty)
+    quint32 keyHashMask;
 
     const FieldMeta* fieldByKey(std::string_view key) const;
     const FieldMeta* fieldByMember(QStringView member) const;
@@ -144,6 +147,11 @@ public:
     // accepts only text fields; it throws ReadError (Type) for any other field.
     const Value* valueByMember(QStringView member) const;
     void setTextByMember(QStringView member, std::optional<QString> v);
+    // Accepts only a member of the field's own enumeration (or null).
+    template <class E> void setEnumByMember(QStringView member, std::optional<E> v) {
+        setEnumCodeByMember(member, enumMeta(E{}), v ? std::optional<qint64>(static_cast<qint64>(*v)) : std::nullopt);
+    }
+    void setEnumCodeByMember(QStringView member, const EnumMeta& type, std::optional<qint64> code);
 
     const FieldStore& store() const { return m_store; }
     FieldStore& store() { return m_store; }
@@ -152,6 +160,9 @@ protected:
     Record() = default;
     Record(const Record&) = default;
     Record& operator=(const Record&) = default;
+    // Moves hand the nested records over; copies clone them.
+    Record(Record&&) noexcept = default;
+    Record& operator=(Record&&) noexcept = default;
 
     std::optional<QString> fieldText(quint16 id) const;
     void setFieldText(quint16 id, std::optional<QString> v);
@@ -196,6 +207,11 @@ template <class T> void RecordList::append(const T& r) {
 // The match rule of every property search: an absent value never matches; otherwise the value's
 // text form, lower-cased, must contain `lowerQuery`, or do so once its diacritics are removed.
 bool searchInProperty(const Value* v, const QString& lowerQuery);
+
+// The key lookup of every reader, for callers holding a decoded object: the value under `key`
+// (which starts with a capital), or, when that is absent or null, under `key` with only its first
+// letter lowered ("RDPFileName", then "rDPFileName"); null when neither holds one.
+QJsonValue readValue(const QJsonObject& object, QStringView key);
 
 // Reads a record of the type `meta` describes from UTF-8 JSON text (used by generic callers).
 std::unique_ptr<Record> readRecord(const RecordMeta& meta, QByteArrayView utf8);

@@ -28,6 +28,9 @@ QStringList nativeLibraryCandidates(const QString& name) {
         candidates << dir + QLatin1Char('/') + name << dir + QStringLiteral("/../lib/") + name;
     }
     candidates << name;
+#ifdef STROVANE_NATIVE_BUILD_DIR
+    candidates << QStringLiteral(STROVANE_NATIVE_BUILD_DIR "/") + name;
+#endif
     return candidates;
 }
 

@@ -49,8 +49,8 @@ public:
     static void setLibraryNameForTesting(const QString& name);
 };
 
-// The places a library of ours is looked for: next to the program, its ../lib, then the system's
-// ordinary search (which includes the run path of binaries built in the build tree).
+// The places a library of ours is looked for: next to the program, its ../lib, the system's ordinary
+// search, and for programs run from the build tree the build's library folder.
 QStringList nativeLibraryCandidates(const QString& name);
 
 } // namespace strovane

@@ -247,3 +247,45 @@ TEST(SecureStorageDefaultTest, DefaultPathsStayInTheUsersFolders) {
 
 } // namespace
 } // namespace strovane
+
+namespace strovane {
+namespace {
+
+// The program's own storage, as a new process of it would open it, without a Secret Service.
+TEST(SecureStorageDefaultTest, DefaultStoragePersistsWithTheKeyFile) {
+    test::TempHome home;
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS"); // never touch the developer's real keyring
+    StrovaneSecureStorage().write("importExportKey", QStringLiteral("a2V5"));
+    EXPECT_EQ(StrovaneSecureStorage().read("importExportKey"), QStringLiteral("a2V5"));
+    EXPECT_TRUE(QFile::exists(ProtectedJsonFileMapStorage::defaultKeyFilePath()));
+    EXPECT_TRUE(QFile::exists(ProtectedJsonFileMapStorage::defaultFilePath()));
+    if (!bus.isEmpty()) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    }
+}
+
+} // namespace
+} // namespace strovane
+
+namespace strovane {
+namespace {
+
+TEST(SecretServiceKeySourceTest, NoSessionBusMeansUnavailableNotMissing) {
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    SecretServiceKeySource keyring(QStringLiteral("test"));
+    EXPECT_FALSE(keyring.available());
+    try {
+        keyring.loadKey();
+        ADD_FAILURE() << "expected an error";
+    } catch (const DataProtectionError& error) {
+        EXPECT_EQ(error.kind(), DataProtectionError::Kind::unavailable);
+    }
+    if (!bus.isEmpty()) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    }
+}
+
+} // namespace
+} // namespace strovane

@@ -1,13 +1,22 @@
 #include "model/connection/enum_meta.h"
 #include "model/connection/read_error.h"
 
+#include "model/connection/generated/account_lifecycle_policy_info.h"
+#include "model/connection/generated/active_directory_console_connection.h"
+#include "model/connection/generated/attachment_item.h"
 #include "model/connection/generated/aws_connection.h"
+#include "model/connection/generated/aws_iam_connection.h"
+#include "model/connection/generated/base_connection_info.h"
 #include "model/connection/generated/base_connection_override.h"
+#include "model/connection/generated/beyond_trust_password_safe_console_connection.h"
 #include "model/connection/generated/citrix_connection.h"
+#include "model/connection/generated/cloud_berry_remote_assistant_connection.h"
 #include "model/connection/generated/cmd_connection.h"
 #include "model/connection/generated/connection.h"
+#include "model/connection/generated/connection_handbook_page.h"
 #include "model/connection/generated/connection_log_entity.h"
 #include "model/connection/generated/connection_meta_information.h"
+#include "model/connection/generated/connection_otp.h"
 #include "model/connection/generated/connection_permission.h"
 #include "model/connection/generated/connection_play_list.h"
 #include "model/connection/generated/contact_link_history.h"
@@ -25,6 +34,9 @@
 
 namespace strovane::cm {
 namespace {
+
+// Vaults are held in vectors; growing one must move entries, not clone them.
+static_assert(std::is_nothrow_move_constructible_v<Connection>);
 
 QStringList keysInOrder(const QByteArray& json) {
     // QJsonObject sorts keys, so walk the text with our own reader's order: split top-level keys.
@@ -138,6 +150,8 @@ TEST(ConnectionModelTest, ConnectionPayloadBlockAndPlacesOfSpecialKeys) {
     const QStringList over = keysInOrder(BaseConnectionOverride().toJsonText());
     EXPECT_EQ(over.indexOf("IsEmpty"), 55);
     EXPECT_EQ(over.indexOf("UnknownProperties"), 146);
+
+    EXPECT_EQ(keysInOrder(BaseConnectionInfo().toJsonText()).indexOf("UnknownProperties"), 22);
 
     const QStringList citrix = keysInOrder(CitrixConnection().toJsonText());
     EXPECT_EQ(citrix.indexOf("Password"), citrix.indexOf("Host") + 1);
@@ -403,6 +417,7 @@ TEST(ConnectionModelTest, PayloadsAndFlagsAreIndependentAndCopiesAreDeep) {
     ASSERT_TRUE(c.rdp());
     EXPECT_EQ(c.hasCustomer(), std::nullopt);
     const QJsonObject out = obj(c.toJsonText());
+    EXPECT_EQ(out.value("Customer").toObject(), obj(R"({"UnknownProperties":null})"));
     EXPECT_EQ(out.value("RDP").toObject(), obj(R"({"Zeta":1,"a":[]})"));
     EXPECT_FALSE(out.contains("OfflineEmbeddedDataInfo"));
 
@@ -410,6 +425,20 @@ TEST(ConnectionModelTest, PayloadsAndFlagsAreIndependentAndCopiesAreDeep) {
     copy.setName(QString("copy"));
     EXPECT_EQ(c.name(), std::nullopt);
     EXPECT_NE(copy.rdp(), c.rdp());
+    const RDPConnection* held = copy.rdp();
+    const Connection moved = std::move(copy);
+    EXPECT_EQ(moved.rdp(), held);
+}
+
+TEST(ConnectionModelTest, HostOtpIsANestedRecord) {
+    const Connection c = Connection::fromJson(QByteArrayView(R"({"HostOTP":{}})"));
+    ASSERT_TRUE(c.hostOTP());
+    const QJsonObject otp = obj(c.toJsonText()).value("HostOTP").toObject();
+    EXPECT_EQ(otp.size(), 10);
+    EXPECT_TRUE(otp.value("RecoveryCodes").isNull());
+    EXPECT_EQ(readFails<Connection>(R"({"HostOTP":"x"})").kind(), ReadError::Kind::Type);
+    EXPECT_EQ(readFails<Connection>(R"({"HostOTP":{"RecoveryCodes":[{"IsValid":"yes"}]}})").key(),
+              "HostOTP.RecoveryCodes[0].IsValid");
 }
 
 TEST(ConnectionModelTest, DeeplyNestedEntriesAreRefused) {
@@ -466,10 +495,14 @@ TEST(ConnectionModelTest, WholeEntryReadAndWrittenBackIsEqualJson) {
     EXPECT_EQ(out.value("MetaInformation").toObject().value("Cost").toDouble(), 12.5);
     EXPECT_TRUE(out.value("MetaInformation").toObject().value("OtherContactLinkList").toArray().at(0).isNull());
     EXPECT_EQ(out.value("Citrix").toObject().value("FileData"), in.value("Citrix").toObject().value("FileData"));
-    EXPECT_EQ(out.value("Web").toObject().value("CustomAutoFillHtmlItems"),
-              in.value("Web").toObject().value("CustomAutoFillHtmlItems"));
-    EXPECT_EQ(out.value("Events").toObject().value("BeforeConnectionPortKnocks"),
-              in.value("Events").toObject().value("BeforeConnectionPortKnocks"));
+    const QJsonArray items = out.value("Web").toObject().value("CustomAutoFillHtmlItems").toArray();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_TRUE(items.at(0).isNull());
+    EXPECT_EQ(items.at(1).toObject().value("Name").toString(), "n");
+    EXPECT_EQ(items.at(1).toObject().size(), 10);
+    const QJsonArray knocks = out.value("Events").toObject().value("BeforeConnectionPortKnocks").toArray();
+    ASSERT_EQ(knocks.size(), 1);
+    EXPECT_EQ(knocks.at(0).toObject().value("Port").toInt(), 1);
     EXPECT_EQ(out.value("OTP").toObject().value("TimeStep").toInt(), 30);
     EXPECT_EQ(out.value("Children").toArray().at(0).toObject().value("Name").toString(), "child");
     // Writing is stable: a second round trip gives the same text.

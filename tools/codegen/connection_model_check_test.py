@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Checks that connection_model.py --check catches the slips a transcription can make.
+
+Each case copies schema/connection to a temporary folder, changes one thing and expects the
+check to fail with a message naming the problem. Standard library only; run by CTest.
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+GENERATOR = os.path.join(HERE, "connection_model.py")
+
+
+def run_check(schema):
+    return subprocess.run([sys.executable, GENERATOR, "--check", "--schema", schema, "--out", schema + "_out"],
+                          capture_output=True, text=True)
+
+
+def edit_record(schema, name, fn):
+    path = os.path.join(schema, "records", name + ".json")
+    with open(path, encoding="utf-8") as f:
+        r = json.load(f)
+    fn(r)
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(r, f)
+
+
+def edit_enums(schema, group, fn):
+    path = os.path.join(schema, "enums", f"enums_{group}.json")
+    with open(path, encoding="utf-8") as f:
+        lst = json.load(f)
+    fn({e["enum"]: e for e in lst})
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(lst, f)
+
+
+def drop_row(r):
+    del r["fields"][3]
+
+
+def swap_rows(r):
+    r["fields"][1], r["fields"][2] = r["fields"][2], r["fields"][1]
+
+
+def duplicate_row(r):
+    r["fields"].append(r["fields"][0])
+    r["expect"]["keys"] += 1
+    r["expect"]["last"] = r["fields"][-1][0]
+
+
+def unknown_enum(r):
+    r["fields"][0][1] = "enum NoSuchEnumeration"
+
+
+def lower_key(r):
+    r["fields"][0][0] = "codeSize"
+
+
+CASES = [
+    ("a dropped row", lambda s: edit_record(s, "AwsConnection", drop_row), "own keys, expected"),
+    ("rows out of order", lambda s: edit_record(s, "AwsConnection", swap_rows), "alphabetical"),
+    ("a key twice", lambda s: edit_record(s, "ConnectionOTP", duplicate_row), "duplicate keys"),
+    ("an unknown enumeration", lambda s: edit_record(s, "ConnectionOTP", unknown_enum), "unknown enumeration"),
+    ("a key not starting with a capital", lambda s: edit_record(s, "ConnectionOTP", lower_key), "capital"),
+    ("a redeclared key missing from the base",
+     lambda s: edit_record(s, "CitrixConnection", lambda r: r["fields"][0].append({"redeclares": True})),
+     "has no such key"),
+    ("a written key count off", lambda s: edit_record(s, "Connection", lambda r: r["expect"].update(jsonKeys=534)),
+     "writes 535 keys"),
+    ("a missing enumeration member",
+     lambda s: edit_enums(s, "a_c", lambda e: e["ColorMode"]["members"].pop()), "members, expected"),
+    ("own codes on an indexed enumeration",
+     lambda s: edit_enums(s, "a_c", lambda e: e["ColorMode"].update(codes=[["Custom", 0], ["Inherited", 5]])),
+     "codes of its own"),
+]
+
+
+def main():
+    schema_src = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "schema", "connection")
+    ok = run_check(schema_src)
+    failures = 0
+    if ok.returncode != 0:
+        print("the committed schema fails its own check:\n" + ok.stderr)
+        failures += 1
+    for title, mutate, expected in CASES:
+        with tempfile.TemporaryDirectory() as tmp:
+            schema = os.path.join(tmp, "connection")
+            shutil.copytree(schema_src, schema)
+            mutate(schema)
+            res = run_check(schema)
+            if res.returncode == 0 or expected not in res.stderr:
+                print(f"FAIL {title}: rc={res.returncode}, wanted '{expected}' in:\n{res.stderr}")
+                failures += 1
+    print(f"{len(CASES) + 1 - failures} passed, {failures} failed")
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
