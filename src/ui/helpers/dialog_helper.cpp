@@ -25,10 +25,11 @@ QString rgba(const QColor& color) {
 }
 
 QString buttonStyle(const QColor& background, const QColor& text) {
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px;"
-                          " padding: 6px 12px; min-width: 80px; min-height: 22px; font-weight: 600; }"
-                          "QPushButton:focus { outline: none; border: 1px solid %2; }")
-        .arg(rgba(background), rgba(text));
+    return QStringLiteral(
+               "QPushButton { background: %1; color: %2; border: none; border-radius: 6px;"
+               " padding: 6px 12px; min-width: 80px; min-height: 22px; font-weight: 600; font-family: '%3'; }"
+               "QPushButton:focus { outline: none; border: 1px solid %2; }")
+        .arg(rgba(background), rgba(text), QLatin1String(kUiFontFamily));
 }
 
 // Carries the dialog's answer to the awaiting coroutine. It lives in the coroutine, so the answer
