@@ -69,6 +69,7 @@ class Entity:
     def __init__(self, name, eid, uid, last, last_uid):
         self.name, self.id, self.uid, self.last, self.last_uid = name, eid, uid, last, last_uid
         self.props, self.relations, self.backlinks, self.transients = [], [], [], []
+        self.default_targets = []  # (holder, [(field, literal)]): targets a new object starts with
 
     def to_ones(self):
         return [p for p in self.props if p.is_relation]
@@ -116,6 +117,9 @@ def load(schema_dir):
                         assert tok[2] == "<-"
                         src, holder = tok[3].split(".")
                         cur.backlinks.append({"name": tok[1], "source": src, "holder": holder})
+                    elif tok[0] == "default_target":
+                        kv, _ = parse_kv(tok[2:])
+                        cur.default_targets.append((tok[1], list(kv.items())))
                     elif tok[0] == "transient":
                         cur.transients.append((tok[1], tok[2]))
                     else:
@@ -176,6 +180,14 @@ def validate(model, entities):
                 codegen_common.fail(f"{e.name}.{r['name']}: relation id repeated, too high or target unknown")
             rel_ids.add(r["id"])
             uid(r["uid"], f"relation {r['id']}")
+        for holder, fields in e.default_targets:
+            p = next((p for p in e.props if p.is_relation and p.holder == holder), None)
+            if p is None:
+                codegen_common.fail(f"{e.name}: default target for unknown holder {holder}")
+            target = by_name[p.target]
+            for field, _ in fields:
+                if not any(tp.name == field for tp in target.props):
+                    codegen_common.fail(f"{e.name}.{holder}: {target.name} has no field {field}")
         for b in e.backlinks:
             src = by_name.get(b["source"])
             ok = src and any(p.is_relation and p.holder == b["holder"] and p.target == e.name for p in src.props)
@@ -199,10 +211,10 @@ def field_decl(name, kind, default=None):
     cpp, init = CPP_TYPES[base]
     if kind.endswith("?"):
         if default is not None:
-            return f"    std::optional<{cpp}> {name} = {default};"
+            return f"    std::optional<{cpp}> {name} = {cpp_literal(default)};"
         return f"    std::optional<{cpp}> {name};"
     if default is not None:
-        init = default
+        init = cpp_literal(default)
     return f"    {cpp} {name}{' = ' + init if init else ''};"
 
 
@@ -224,6 +236,13 @@ def gen_entities(entities):
             out.append(f"    obstore::ToMany<{b['source']}> {b['name']};")
         for name, kind in e.transients:
             out.append(field_decl(name, kind) + " // not stored")
+        if e.default_targets:
+            holders = ", ".join(h for h, _ in e.default_targets)
+            out.append("")
+            out.append(f"    // A new object starts with fresh targets for {holders}.")
+            out.append(f"    {e.name}();")
+            out.append("    // Without those targets: what the reader builds before it sets the stored target ids.")
+            out.append(f"    explicit {e.name}(obstore::NoDefaultTargets) {{}}")
         out.append("};")
         out.append("")
     out.append("// Every entity class, in model order.")
@@ -287,7 +306,7 @@ def gen_bindings(entities):
         out.append(f"{n} read{n}(Store* store, const FlatTable& t) {{")
         if not e.to_ones() and not e.relations and not e.backlinks:
             out.append("    Q_UNUSED(store);")
-        out.append(f"    {n} o;")
+        out.append(f"    {n} o{{NoDefaultTargets{{}}}};" if e.default_targets else f"    {n} o;")
         for p in e.props:
             s = p.slot
             if p.is_relation:
@@ -319,6 +338,20 @@ def gen_bindings(entities):
             out.append("")
     out.append("} // namespace")
     out.append("")
+    for e in entities:
+        if not e.default_targets:
+            continue
+        out.append(f"{e.name}::{e.name}() {{")
+        for holder, fields in e.default_targets:
+            p = next(p for p in e.props if p.is_relation and p.holder == holder)
+            out.append("    {")
+            out.append(f"        {p.target} target;")
+            for field, literal in fields:
+                out.append(f"        target.{field} = {cpp_literal(literal)};")
+            out.append(f"        {holder}.setTarget(std::move(target));")
+            out.append("    }")
+        out.append("}")
+        out.append("")
     out.append("} // namespace strovane")
     out.append("")
     out.append("namespace strovane::obstore {")
@@ -347,6 +380,14 @@ def gen_bindings(entities):
         out.append("")
     out.append("} // namespace strovane::obstore")
     return "\n".join(out) + "\n"
+
+
+def cpp_literal(literal):
+    if literal in ("true", "false") or re.fullmatch(r"-?[0-9]+", literal):
+        return literal
+    if literal.startswith('"') and literal.endswith('"'):
+        return f"QStringLiteral({literal})"
+    codegen_common.fail(f"unsupported literal {literal}")
 
 
 def to_many_entries(e, by_name):

@@ -118,6 +118,7 @@ public:
     // ---- used by relation holders, queries and generated code ----
     qint64 putInTransaction(T& object) {
         const EntityDef& e = entity();
+        store_->ensureRoomForGrowth();
         bool knownNew = object.id == 0;
         if (!knownNew)
             store_->noteExplicitId(e, object.id);

@@ -78,8 +78,24 @@ quint32 FlatBuilder::createString(QByteArrayView utf8) {
 }
 
 quint32 FlatBuilder::createString(const QString& text) {
-    scratch_ = text.toUtf8();
-    return createString(QByteArrayView(scratch_));
+    // Most cached texts are ASCII: narrow them straight into the buffer instead of converting through a copy.
+    const ushort* utf16 = text.utf16();
+    const auto len = size_t(text.size());
+    for (size_t i = 0; i < len; ++i) {
+        if (utf16[i] >= 0x80) {
+            scratch_ = text.toUtf8();
+            return createString(QByteArrayView(scratch_));
+        }
+    }
+    preAlign(len + 1, sizeof(quint32));
+    const uint8_t zero = 0;
+    pushBytes(&zero, 1);
+    ensure(len);
+    size_ += len;
+    uint8_t* out = at(size_);
+    for (size_t i = 0; i < len; ++i)
+        out[i] = uint8_t(utf16[i]);
+    return pushScalar<quint32>(quint32(len));
 }
 
 quint32 FlatBuilder::createStringVector(const QStringList& texts) {

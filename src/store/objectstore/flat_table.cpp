@@ -83,12 +83,20 @@ size_t FlatTable::stringAt(size_t pos) const {
 QString FlatTable::decodeString(size_t target) const {
     const size_t length = load<quint32>(target);
     const uint8_t* bytes = d_ + target + 4;
+    // Scan eight bytes at a time for a byte of 0x80 or above.
     bool ascii = true;
-    for (size_t i = 0; i < length; ++i) {
-        if (bytes[i] >= 0x80) {
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + i, 8);
+        if (word & 0x8080808080808080ULL) {
             ascii = false;
             break;
         }
+    }
+    for (; ascii && i < length; ++i) {
+        if (bytes[i] >= 0x80)
+            ascii = false;
     }
     if (ascii)
         return QString::fromLatin1(reinterpret_cast<const char*>(bytes), qsizetype(length));

@@ -11,6 +11,9 @@ namespace strovane::obstore {
 class Store;
 class ToOneBase;
 
+// Selects the constructor of an entity class that leaves out the default targets of its to-one relations.
+struct NoDefaultTargets {};
+
 // Ties a to-many list to the store: a standalone relation (owner entity, relation id, owner id) or a backlink
 // (source entity, the source's Relation property id, owner id, and the way to reach a source's holder).
 struct RelationInfo {

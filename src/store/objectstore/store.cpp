@@ -15,6 +15,7 @@
 #include <lmdb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -23,6 +24,8 @@
 namespace strovane::obstore {
 
 namespace {
+
+constexpr size_t kHeadroomBytes = 64 * 1024 * 1024;
 
 // Directories held open by a store of this process.
 std::mutex& registryMutex() {
@@ -39,6 +42,9 @@ struct Frame {
     MDB_txn* txn;
     bool write;
     int depth;
+    bool roomChecked = false;
+    // Id sequences handed out in this transaction, written back on commit.
+    std::vector<std::pair<quint32, quint64>> sequences;
 };
 thread_local std::vector<Frame> tlsFrames;
 
@@ -110,7 +116,7 @@ struct Store::Impl {
     QThreadPool pool;
     std::mutex queueMutex;
     QFuture<void> lastQueued;
-    bool closed = false;
+    std::atomic<bool> closed{false};
     QString registeredPath;
 
     MDB_dbi dbOf(const EntityDef& e) const {
@@ -156,9 +162,11 @@ std::shared_ptr<Store> Store::open(const QString& directory, ModelDefinition mod
     try {
         check(mdb_env_create(&d.env), "creating the environment");
         check(mdb_env_set_maxdbs(d.env, MDB_dbi(store->model_.info.entities->size() + 8)), "setting the databases");
-        // The map is the limit: LMDB refuses to grow past it, which is the database-full condition.
+        // Puts are refused once the pages in use reach the limit; the map is larger by some headroom, because
+        // LMDB writes copy-on-write and only reuses freed pages two transactions later, so the removals that
+        // make room, and the write after them, must still find pages.
         const size_t pageRound = 64 * 1024;
-        size_t mapSize = size_t(limitKb) * 1024;
+        size_t mapSize = size_t(limitKb) * 1024 + kHeadroomBytes;
         mapSize = (mapSize + pageRound - 1) / pageRound * pageRound;
         check(mdb_env_set_mapsize(d.env, mapSize), "setting the size limit");
         const QByteArray path = QFile::encodeName(directory);
@@ -214,7 +222,8 @@ void Store::close() {
     if (d_->closed)
         return;
     waitForQueue();
-    d_->closed = true;
+    if (d_->closed.exchange(true))
+        return;
     if (d_->env)
         mdb_env_close(d_->env);
     d_->env = nullptr;
@@ -244,7 +253,7 @@ bool Store::beginScope(bool write) {
     }
     MDB_txn* txn = nullptr;
     check(mdb_txn_begin(d_->env, nullptr, write ? 0 : MDB_RDONLY, &txn), "beginning a transaction");
-    tlsFrames.push_back({this, txn, write, 1});
+    tlsFrames.push_back({this, txn, write, 1, false, {}});
     return true;
 }
 
@@ -253,6 +262,14 @@ void Store::commitScope(bool began) {
     if (!began) {
         --f->depth;
         return;
+    }
+    if (f->write) {
+        for (auto [entityId, last] : f->sequences) {
+            const QByteArray name = "seq:" + QByteArray::number(entityId);
+            MDB_val key{size_t(name.size()), const_cast<char*>(name.constData())};
+            MDB_val out{8, &last};
+            check(mdb_put(f->txn, d_->meta, &key, &out, 0), "writing an id sequence");
+        }
     }
     const Frame frame = *f;
     tlsFrames.erase(tlsFrames.begin() + (f - tlsFrames.data()));
@@ -291,22 +308,24 @@ MDB_txn* txnOf(const Store* store, bool needWrite) {
 }
 } // namespace
 
-QCoro::Task<void> Store::runInTransactionAsync(std::function<void(Store&)> fn) {
+QFuture<void> Store::enqueue(std::function<void(Store&)> fn, std::shared_ptr<std::exception_ptr> error) {
     if (d_->closed)
         throw StoreException(QStringLiteral("The store is closed"));
+    std::lock_guard lock(d_->queueMutex);
+    QFuture<void> future = QtConcurrent::run(&d_->pool, [this, fn = std::move(fn), error] {
+        try {
+            write([&] { fn(*this); });
+        } catch (...) {
+            *error = std::current_exception();
+        }
+    });
+    d_->lastQueued = future;
+    return future;
+}
+
+QCoro::Task<void> Store::runInTransactionAsync(std::function<void(Store&)> fn) {
     auto error = std::make_shared<std::exception_ptr>();
-    QFuture<void> future;
-    {
-        std::lock_guard lock(d_->queueMutex);
-        future = QtConcurrent::run(&d_->pool, [this, fn = std::move(fn), error] {
-            try {
-                write([&] { fn(*this); });
-            } catch (...) {
-                *error = std::current_exception();
-            }
-        });
-        d_->lastQueued = future;
-    }
+    QFuture<void> future = enqueue(std::move(fn), error);
     co_await future;
     if (*error)
         std::rethrow_exception(*error);
@@ -326,36 +345,70 @@ void Store::waitForQueue() {
     d_->pool.waitForDone();
 }
 
-qint64 Store::nextId(const EntityDef& entity) {
-    MDB_txn* txn = txnOf(this, true);
+void Store::ensureRoomForGrowth() {
+    Frame* f = currentFrame(this);
+    if (!f || !f->write)
+        throw StoreException(QStringLiteral("A write transaction is required"));
+    if (f->roomChecked)
+        return;
+    f->roomChecked = true;
+    // Pages in use are the high-water mark less the free pages; both come from the last committed state.
+    MDB_txn* reader = nullptr;
+    check(mdb_txn_begin(d_->env, nullptr, MDB_RDONLY, &reader), "checking the store size");
+    MDB_envinfo info;
+    MDB_stat stat;
+    mdb_env_info(d_->env, &info);
+    mdb_env_stat(d_->env, &stat);
+    size_t freePages = 0;
+    MDB_cursor* cursor = nullptr;
+    if (mdb_cursor_open(reader, 0, &cursor) == MDB_SUCCESS) {
+        MDB_val key;
+        MDB_val val;
+        int rc = mdb_cursor_get(cursor, &key, &val, MDB_FIRST);
+        while (rc == MDB_SUCCESS) {
+            size_t count = 0;
+            if (val.mv_size >= sizeof(size_t))
+                std::memcpy(&count, val.mv_data, sizeof(size_t));
+            freePages += count;
+            rc = mdb_cursor_get(cursor, &key, &val, MDB_NEXT);
+        }
+        mdb_cursor_close(cursor);
+    }
+    mdb_txn_abort(reader);
+    const size_t usedPages = info.me_last_pgno + 1 > freePages ? info.me_last_pgno + 1 - freePages : 0;
+    if (quint64(usedPages) * stat.ms_psize >= quint64(maxDbSizeInKb_) * 1024)
+        throw DbFullException(QStringLiteral("the store reached its size limit"));
+}
+
+quint64& Store::sequenceOf(const EntityDef& entity) {
+    Frame* f = currentFrame(this);
+    if (!f || !f->write)
+        throw StoreException(QStringLiteral("A write transaction is required"));
+    for (auto& [entityId, last] : f->sequences) {
+        if (entityId == entity.id.id)
+            return last;
+    }
     const QByteArray name = "seq:" + QByteArray::number(entity.id.id);
     MDB_val key{size_t(name.size()), const_cast<char*>(name.constData())};
     MDB_val val;
     quint64 last = 0;
-    int rc = mdb_get(txn, d_->meta, &key, &val);
+    const int rc = mdb_get(f->txn, d_->meta, &key, &val);
     if (rc == MDB_SUCCESS && val.mv_size == 8)
         std::memcpy(&last, val.mv_data, 8);
     else if (rc != MDB_SUCCESS && rc != MDB_NOTFOUND)
         fail(rc, "reading an id sequence");
-    ++last;
-    MDB_val out{8, &last};
-    check(mdb_put(txn, d_->meta, &key, &out, 0), "writing an id sequence");
-    return qint64(last);
+    f->sequences.emplace_back(entity.id.id, last);
+    return f->sequences.back().second;
+}
+
+qint64 Store::nextId(const EntityDef& entity) {
+    return qint64(++sequenceOf(entity));
 }
 
 void Store::noteExplicitId(const EntityDef& entity, qint64 id) {
-    MDB_txn* txn = txnOf(this, true);
-    const QByteArray name = "seq:" + QByteArray::number(entity.id.id);
-    MDB_val key{size_t(name.size()), const_cast<char*>(name.constData())};
-    MDB_val val;
-    quint64 last = 0;
-    if (mdb_get(txn, d_->meta, &key, &val) == MDB_SUCCESS && val.mv_size == 8)
-        std::memcpy(&last, val.mv_data, 8);
-    if (quint64(id) > last) {
-        quint64 next = quint64(id);
-        MDB_val out{8, &next};
-        check(mdb_put(txn, d_->meta, &key, &out, 0), "writing an id sequence");
-    }
+    quint64& last = sequenceOf(entity);
+    if (quint64(id) > last)
+        last = quint64(id);
 }
 
 std::optional<QByteArrayView> Store::getRecord(const EntityDef& entity, qint64 id) {
@@ -414,6 +467,13 @@ void Store::putRecord(const EntityDef& entity, qint64 id, QByteArrayView record,
         const auto text = table.rawString(p.slot());
         if (!text)
             continue;
+        Key12 probe(p.index->id, hashText(*text));
+        MDB_val probeKey = probe.val();
+        MDB_val probeVal;
+        const int probeRc = mdb_get(txn, d_->idx, &probeKey, &probeVal);
+        if (probeRc == MDB_NOTFOUND)
+            continue;
+        check(probeRc, "reading an index");
         for (qint64 other : indexLookup(p.index->id, hashText(*text))) {
             if (other == id)
                 continue;

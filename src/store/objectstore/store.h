@@ -7,6 +7,9 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <QFuture>
+
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 
 #include <functional>
@@ -23,6 +26,9 @@ template <typename T> class Box;
 // each, keyed by id; unique keys and to-one relations have index entries; standalone to-many links are kept in
 // both directions. Reads and writes run in transactions; a call made while the same thread already runs a
 // transaction of this store joins it.
+//
+// Objects read from a store keep a pointer to it for lazy loads of their relations: keep the store alive (and
+// open) while such objects are used, and hand other threads plain data rather than these objects.
 class Store {
 public:
     // The limit that applies when none is given (the global store).
@@ -60,6 +66,8 @@ public:
     void waitForQueue();
 
     // ---- engine operations used by boxes, queries and relation holders; each needs a current transaction ----
+    // Refuses growth (DbFullException) once the pages in use reach the size limit; checked once per transaction.
+    void ensureRoomForGrowth();
     qint64 nextId(const EntityDef& entity);
     void noteExplicitId(const EntityDef& entity, qint64 id);
     void putRecord(const EntityDef& entity, qint64 id, QByteArrayView record, bool knownNew);
@@ -81,6 +89,9 @@ public:
 
 private:
     struct Impl;
+    // Queues `fn` on the store's worker, in a write transaction; a failure lands in `error`.
+    QFuture<void> enqueue(std::function<void(Store&)> fn, std::shared_ptr<std::exception_ptr> error);
+    quint64& sequenceOf(const EntityDef& entity);
     Store(QString directory, ModelDefinition model, qint64 maxDbSizeInKb);
 
     // Returns true when a new transaction was begun (false when joining the thread's current one).
@@ -114,10 +125,15 @@ private:
 template <typename R, typename P>
 QCoro::Task<R> Store::runInTransactionAsync(std::function<R(Store&, P)> fn, P parameter) {
     auto result = std::make_shared<std::optional<R>>();
-    co_await runInTransactionAsync([fn = std::move(fn), parameter = std::move(parameter), result](Store& s) {
-        result->emplace(fn(s, parameter));
-    });
-    co_return std::move(**result);
+    auto error = std::make_shared<std::exception_ptr>();
+    QFuture<void> future = enqueue(
+        [fn = std::move(fn), parameter = std::move(parameter), result](Store& s) { result->emplace(fn(s, parameter)); },
+        error);
+    co_await future;
+    if (*error)
+        std::rethrow_exception(*error);
+    R value = std::move(**result);
+    co_return value;
 }
 
 } // namespace strovane::obstore

@@ -186,6 +186,17 @@ TEST(RecordLayout, DamagedRecordsFailWithTheirErrorKind) {
         } catch (const obstore::RangeError&) {
         }
     }
+    // Any single damaged byte: an error of the store's kinds or an object, never a read outside the record.
+    for (qsizetype pos = 0; pos < good.size(); ++pos) {
+        for (char value : {char(0x00), char(0x7F), char(0x80), char(0xFF)}) {
+            QByteArray damaged = good;
+            damaged[pos] = value;
+            try {
+                bindingOf<OBAudit>().read(nullptr, FlatTable(damaged));
+            } catch (const obstore::StoreException&) {
+            }
+        }
+    }
     // A text that is not UTF-8.
     OBAudit a = sampleAudit();
     QByteArray bad = writeRecord(a);
