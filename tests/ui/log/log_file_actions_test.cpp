@@ -42,7 +42,13 @@ protected:
     QList<QUrl> opened;
     bool openerWorks = true;
 
+    QByteArray savedTmpDir = qgetenv("TMPDIR");
+
     void SetUp() override {
+        // The viewing copy goes to the temporary folder under a fixed name; a folder of its own
+        // keeps tests that run in parallel off each other's copy.
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("tmp"))));
+        qputenv("TMPDIR", dir.filePath(QStringLiteral("tmp")).toUtf8());
         LogHelper::setDirectoryForTesting(dir.filePath(QStringLiteral("support")));
         preferences = std::make_shared<SharedPreferences>(dir.filePath(QStringLiteral("prefs.json")));
         container = std::make_unique<rx::ProviderContainer>(
@@ -61,7 +67,10 @@ protected:
         LogFileActions::setFileOpener({});
         container.reset();
         LogHelper::setDirectoryForTesting({});
-        QFile::remove(QDir::tempPath() + QLatin1Char('/') + LogHelper::getFileName());
+        if (savedTmpDir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", savedTmpDir);
     }
 
     void removeLog() {
@@ -136,6 +145,7 @@ TEST_F(LogFileActionsTest, OpenHandsAPrivateCopyToTheDefaultApplication) {
     const QString copy = opened.front().toLocalFile();
     EXPECT_NE(QFileInfo(copy).canonicalFilePath(), QFileInfo(LogHelper::getLogFilePath()).canonicalFilePath());
     EXPECT_EQ(QFileInfo(copy).fileName(), LogHelper::getFileName());
+    EXPECT_EQ(QFileInfo(copy).absolutePath(), QDir::tempPath());
     QFile f(copy);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("to read"));
