@@ -11,6 +11,7 @@
 #include <QMutexLocker>
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace strovane {
 namespace {
@@ -167,9 +168,13 @@ bool LogHelper::deleteLogFile() {
     disposeLocked(s);
     const QString path = logPath(s);
     const bool existed = QFileInfo::exists(path);
-    if (existed)
-        QFile::remove(path);
+    QFile file(path);
+    const bool removed = existed && file.remove();
     initLocked(s);
+    // Reporting a file that is still there as deleted would mislead the user who asked.
+    if (existed && !removed)
+        throw std::runtime_error(
+            QStringLiteral("Could not delete the log file: %1").arg(file.errorString()).toStdString());
     return existed;
 }
 

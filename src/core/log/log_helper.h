@@ -31,7 +31,8 @@ public:
     // Closes the file; the next write opens it again.
     static void dispose();
 
-    // Deletes the file and opens a fresh one. Returns false when there was no file to delete.
+    // Deletes the file and opens a fresh one. Returns false when there was no file to delete;
+    // throws std::runtime_error (with the log open again) when the file is there but stays.
     static bool deleteLogFile();
     // A private copy of the log in the temporary folder, for handing to another program; empty
     // when there is no log. The log stays open.

@@ -1,6 +1,7 @@
 #include "core/app/package_info.h"
 #include "core/log/log_helper.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -100,6 +101,18 @@ TEST_F(LogHelperTest, DeleteThenWriteStartsAFreshFile) {
     LogHelper::dispose();
     EXPECT_FALSE(LogHelper::deleteLogFile());
     EXPECT_TRUE(LogHelper::logFileExist());
+}
+
+TEST_F(LogHelperTest, DeleteThatFailsThrowsAndLeavesTheLogOpen) {
+    // A folder in the log's place cannot be removed as a file (whoever runs the test).
+    LogHelper::dispose();
+    ASSERT_TRUE(QDir(dir.path()).mkpath(LogHelper::getFileName() + QStringLiteral("/inside")));
+    EXPECT_THROW(LogHelper::deleteLogFile(), std::runtime_error);
+    EXPECT_TRUE(QFileInfo(LogHelper::getLogFilePath()).isDir());
+    ASSERT_TRUE(QDir(LogHelper::getLogFilePath()).removeRecursively());
+    LogHelper::dispose();
+    EXPECT_TRUE(LogHelper::writeInLog(QStringLiteral("after")));
+    EXPECT_TRUE(contents().startsWith(QStringLiteral("TQZ Logs:\n")));
 }
 
 TEST_F(LogHelperTest, WriteAfterDisposeReopens) {
