@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -148,6 +149,16 @@ TEST_F(LogHelperTest, BlocksFromManyThreadsNeverInterleave) {
 }
 
 TEST_F(LogHelperTest, ViewingCopyIsPrivate) {
+    // The copy goes to the temporary folder; keep it out of the shared one.
+    QTemporaryDir tmp;
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.path().toUtf8());
+    const auto restore = qScopeGuard([&] {
+        if (savedTmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", savedTmp);
+    });
     EXPECT_TRUE(LogHelper::copyLogForViewing().isEmpty() || LogHelper::logFileExist());
     LogHelper::writeInLog(QStringLiteral("for viewing"));
     const QString copy = LogHelper::copyLogForViewing();
