@@ -192,24 +192,30 @@ QCoro::Task<bool> TokenRefreshHelper::performZorvRefresh(ZorvApplicationInfo app
         });
         const HttpResponse response =
             co_await DioClientFactory::createUnauthenticatedZorvClient()->fetch(formPost(endpoint, body));
-        const TokenAnswer answer = readAnswer(response);
-        if (answer.status == 200 && answer.hasBody) {
-            const auto access = stringMember(answer.object, QStringLiteral("access_token"));
-            if (!access) {
-                LogHelper::writeInLog(prefix + QStringLiteral("Response missing access_token for app ") + id);
-                co_return false;
-            }
-            co_await tokenStore_->saveTokens(id, mergedTokens(*tokens, answer.object, *access));
-            co_return true;
-        }
-        LogHelper::writeInLog(prefix + QStringLiteral("Refresh failed with status ") + statusText(answer) +
-                              QStringLiteral(" for app ") + id + QStringLiteral(": ") +
-                              (answer.hasBody ? logSafeBody(response) : QStringLiteral("no body")));
-        co_return false;
+        const bool stored = co_await storeRefreshedTokens(prefix, id, *tokens, response);
+        co_return stored;
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
     LogHelper::writeAdvanced(prefix + QStringLiteral("Exception: ") + *error);
+    co_return false;
+}
+
+QCoro::Task<bool> TokenRefreshHelper::storeRefreshedTokens(QString prefix, QString id, QJsonObject tokens,
+                                                           HttpResponse response) {
+    const TokenAnswer answer = readAnswer(response);
+    if (answer.status == 200 && answer.hasBody) {
+        const auto access = stringMember(answer.object, QStringLiteral("access_token"));
+        if (!access) {
+            LogHelper::writeInLog(prefix + QStringLiteral("Response missing access_token for app ") + id);
+            co_return false;
+        }
+        co_await tokenStore_->saveTokens(id, mergedTokens(tokens, answer.object, *access));
+        co_return true;
+    }
+    LogHelper::writeInLog(prefix + QStringLiteral("Refresh failed with status ") + statusText(answer) +
+                          QStringLiteral(" for app ") + id + QStringLiteral(": ") +
+                          (answer.hasBody ? logSafeBody(response) : QStringLiteral("no body")));
     co_return false;
 }
 
@@ -242,20 +248,8 @@ QCoro::Task<bool> TokenRefreshHelper::performBusinessRefresh(QString id) {
              services.environmentVariable(QStringLiteral("oidc_client_id")).value_or(QString())},
         });
         const HttpResponse response = co_await identityClient()->fetch(formPost(endpoint, body));
-        const TokenAnswer answer = readAnswer(response);
-        if (answer.status == 200 && answer.hasBody) {
-            const auto access = stringMember(answer.object, QStringLiteral("access_token"));
-            if (!access) {
-                LogHelper::writeInLog(prefix + QStringLiteral("Response missing access_token for app ") + id);
-                co_return false;
-            }
-            co_await tokenStore_->saveTokens(id, mergedTokens(*tokens, answer.object, *access));
-            co_return true;
-        }
-        LogHelper::writeInLog(prefix + QStringLiteral("Refresh failed with status ") + statusText(answer) +
-                              QStringLiteral(" for app ") + id + QStringLiteral(": ") +
-                              (answer.hasBody ? logSafeBody(response) : QStringLiteral("no body")));
-        co_return false;
+        const bool stored = co_await storeRefreshedTokens(prefix, id, *tokens, response);
+        co_return stored;
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
