@@ -25,50 +25,8 @@ FlatTable::FlatTable(QByteArrayView record)
     need(vtable_, vtableSize_);
 }
 
-void FlatTable::need(size_t pos, size_t length) const {
-    if (pos > n_ || length > n_ - pos)
-        throw RangeError(QStringLiteral("Record offset out of range"));
-}
-
-template <typename T> T FlatTable::load(size_t pos) const {
-    need(pos, sizeof(T));
-    T v;
-    std::memcpy(&v, d_ + pos, sizeof(T));
-    return v;
-}
-
-size_t FlatTable::fieldPos(int slot) const {
-    const size_t entry = 4 + 2 * size_t(slot);
-    if (slot < 0 || vtableSize_ < entry + 2)
-        return 0;
-    const quint16 off = load<quint16>(vtable_ + entry);
-    if (off == 0)
-        return 0;
-    return table_ + off;
-}
-
-qint64 FlatTable::int64(int slot) const {
-    const size_t pos = fieldPos(slot);
-    return pos ? load<qint64>(pos) : 0;
-}
-
-std::optional<qint64> FlatTable::optInt64(int slot) const {
-    const size_t pos = fieldPos(slot);
-    if (!pos)
-        return std::nullopt;
-    return load<qint64>(pos);
-}
-
-bool FlatTable::boolean(int slot) const {
-    const size_t pos = fieldPos(slot);
-    return pos ? load<quint8>(pos) != 0 : false;
-}
-
-std::optional<bool> FlatTable::optBool(int slot) const {
-    const size_t pos = fieldPos(slot);
-    if (!pos)
-        return std::nullopt;
-    return load<quint8>(pos) != 0;
+void FlatTable::outOfRange() {
+    throw RangeError(QStringLiteral("Record offset out of range"));
 }
 
 size_t FlatTable::stringAt(size_t pos) const {
@@ -80,26 +38,37 @@ size_t FlatTable::stringAt(size_t pos) const {
     return target;
 }
 
+namespace {
+// Widens `length` bytes into `out` and returns every byte or-ed together, so that one pass both copies the text
+// and tells whether it was ASCII. Blocks of sixteen let the compiler use vector instructions.
+uint8_t widenAscii(const uint8_t* __restrict in, char16_t* __restrict out, size_t length) {
+    uint8_t all = 0;
+    size_t i = 0;
+    for (; i + 16 <= length; i += 16) {
+        uint8_t block = 0;
+        for (size_t k = 0; k < 16; ++k) {
+            out[i + k] = in[i + k];
+            block |= in[i + k];
+        }
+        all |= block;
+    }
+    for (; i < length; ++i) {
+        out[i] = in[i];
+        all |= in[i];
+    }
+    return all;
+}
+} // namespace
+
 QString FlatTable::decodeString(size_t target) const {
     const size_t length = load<quint32>(target);
     const uint8_t* bytes = d_ + target + 4;
-    // Scan eight bytes at a time for a byte of 0x80 or above.
-    bool ascii = true;
-    size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        quint64 word;
-        std::memcpy(&word, bytes + i, 8);
-        if (word & 0x8080808080808080ULL) {
-            ascii = false;
-            break;
-        }
-    }
-    for (; ascii && i < length; ++i) {
-        if (bytes[i] >= 0x80)
-            ascii = false;
-    }
-    if (ascii)
-        return QString::fromLatin1(reinterpret_cast<const char*>(bytes), qsizetype(length));
+    if (length == 0)
+        return QString::fromLatin1(reinterpret_cast<const char*>(bytes), 0);
+    // Most stored texts are ASCII: copy them straight into the string, then check that guess.
+    QString text(qsizetype(length), Qt::Uninitialized);
+    if (!(widenAscii(bytes, reinterpret_cast<char16_t*>(text.data()), length) & 0x80))
+        return text;
     if (!isWellFormedUtf8(bytes, length))
         throw FormatError(QStringLiteral("Stored text is not well-formed UTF-8"));
     return QString::fromUtf8(reinterpret_cast<const char*>(bytes), qsizetype(length));

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace strovane::obstore {
@@ -20,10 +21,27 @@ public:
 
     bool has(int slot) const { return fieldPos(slot) != 0; }
 
-    qint64 int64(int slot) const;
-    std::optional<qint64> optInt64(int slot) const;
-    bool boolean(int slot) const;
-    std::optional<bool> optBool(int slot) const;
+    // The scalar accessors are inline: the generated readers call them for every field of every record.
+    qint64 int64(int slot) const {
+        const size_t pos = fieldPos(slot);
+        return pos ? load<qint64>(pos) : 0;
+    }
+    std::optional<qint64> optInt64(int slot) const {
+        const size_t pos = fieldPos(slot);
+        if (!pos)
+            return std::nullopt;
+        return load<qint64>(pos);
+    }
+    bool boolean(int slot) const {
+        const size_t pos = fieldPos(slot);
+        return pos ? load<quint8>(pos) != 0 : false;
+    }
+    std::optional<bool> optBool(int slot) const {
+        const size_t pos = fieldPos(slot);
+        if (!pos)
+            return std::nullopt;
+        return load<quint8>(pos) != 0;
+    }
     QString string(int slot) const;
     std::optional<QString> optString(int slot) const;
     QStringList strings(int slot) const;
@@ -35,13 +53,30 @@ public:
     std::optional<QByteArrayView> rawString(int slot) const;
 
     // Byte position of a field in the record, 0 when the field is absent.
-    size_t fieldPos(int slot) const;
+    size_t fieldPos(int slot) const {
+        const size_t entry = 4 + 2 * size_t(slot);
+        if (slot < 0 || vtableSize_ < entry + 2)
+            return 0;
+        const quint16 off = load<quint16>(vtable_ + entry);
+        if (off == 0)
+            return 0;
+        return table_ + off;
+    }
 
     static bool isWellFormedUtf8(const uint8_t* bytes, size_t length);
 
 private:
-    template <typename T> T load(size_t pos) const;
-    void need(size_t pos, size_t length) const;
+    template <typename T> T load(size_t pos) const {
+        need(pos, sizeof(T));
+        T v;
+        std::memcpy(&v, d_ + pos, sizeof(T));
+        return v;
+    }
+    void need(size_t pos, size_t length) const {
+        if (pos > n_ || length > n_ - pos) [[unlikely]]
+            outOfRange();
+    }
+    [[noreturn]] static void outOfRange();
     QString decodeString(size_t stringPos) const;
     size_t stringAt(size_t fieldPos) const;
 

@@ -45,6 +45,15 @@ struct Frame {
     bool roomChecked = false;
     // Id sequences handed out in this transaction, written back on commit.
     std::vector<std::pair<quint32, quint64>> sequences;
+    // Read transactions keep one cursor per entity database for lookups by id: a positioned cursor finds a
+    // neighbouring key on its current page without searching down from the root again.
+    std::vector<std::pair<MDB_dbi, MDB_cursor*>> readCursors;
+
+    void closeReadCursors() {
+        for (auto& [dbi, cursor] : readCursors)
+            mdb_cursor_close(cursor);
+        readCursors.clear();
+    }
 };
 thread_local std::vector<Frame> tlsFrames;
 
@@ -253,7 +262,7 @@ bool Store::beginScope(bool write) {
     }
     MDB_txn* txn = nullptr;
     check(mdb_txn_begin(d_->env, nullptr, write ? 0 : MDB_RDONLY, &txn), "beginning a transaction");
-    tlsFrames.push_back({this, txn, write, 1, false, {}});
+    tlsFrames.push_back({this, txn, write, 1, false, {}, {}});
     return true;
 }
 
@@ -271,6 +280,7 @@ void Store::commitScope(bool began) {
             check(mdb_put(f->txn, d_->meta, &key, &out, 0), "writing an id sequence");
         }
     }
+    f->closeReadCursors();
     const Frame frame = *f;
     tlsFrames.erase(tlsFrames.begin() + (f - tlsFrames.data()));
     if (frame.write)
@@ -287,6 +297,7 @@ void Store::abortScope(bool began) {
         --f->depth;
         return;
     }
+    f->closeReadCursors();
     MDB_txn* txn = f->txn;
     tlsFrames.erase(tlsFrames.begin() + (f - tlsFrames.data()));
     mdb_txn_abort(txn);
@@ -412,11 +423,30 @@ void Store::noteExplicitId(const EntityDef& entity, qint64 id) {
 }
 
 std::optional<QByteArrayView> Store::getRecord(const EntityDef& entity, qint64 id) {
-    MDB_txn* txn = txnOf(this, false);
+    Frame* f = currentFrame(this);
+    if (!f)
+        throw StoreException(QStringLiteral("No transaction is active"));
+    const MDB_dbi dbi = d_->dbOf(entity);
     size_t k = size_t(id);
     MDB_val key{sizeof(k), &k};
     MDB_val val;
-    const int rc = mdb_get(txn, d_->dbOf(entity), &key, &val);
+    int rc;
+    if (f->write) {
+        rc = mdb_get(f->txn, dbi, &key, &val);
+    } else {
+        MDB_cursor* cursor = nullptr;
+        for (const auto& [cursorDbi, open] : f->readCursors) {
+            if (cursorDbi == dbi) {
+                cursor = open;
+                break;
+            }
+        }
+        if (!cursor) {
+            check(mdb_cursor_open(f->txn, dbi, &cursor), "opening a cursor");
+            f->readCursors.emplace_back(dbi, cursor);
+        }
+        rc = mdb_cursor_get(cursor, &key, &val, MDB_SET);
+    }
     if (rc == MDB_NOTFOUND)
         return std::nullopt;
     check(rc, "reading an object");
