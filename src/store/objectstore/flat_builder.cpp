@@ -16,15 +16,14 @@ FlatBuilder::FlatBuilder() {
 }
 
 void FlatBuilder::reset() {
+    std::memset(at(size_), 0, size_);
     size_ = 0;
     minAlign_ = 1;
     fields_.clear();
     slotCount_ = 0;
 }
 
-void FlatBuilder::ensure(size_t n) {
-    if (size_ + n <= buf_.size())
-        return;
+void FlatBuilder::grow(size_t n) {
     size_t cap = buf_.size();
     while (cap < size_ + n)
         cap *= 2;
@@ -36,7 +35,6 @@ void FlatBuilder::ensure(size_t n) {
 void FlatBuilder::pad(size_t n) {
     ensure(n);
     size_ += n;
-    std::memset(at(size_), 0, n);
 }
 
 void FlatBuilder::align(size_t elementSize) {
@@ -77,24 +75,47 @@ quint32 FlatBuilder::createString(QByteArrayView utf8) {
     return pushScalar<quint32>(quint32(len));
 }
 
+namespace {
+// True when no UTF-16 unit of the text is 0x80 or above. Blocks of sixteen let the compiler use vector instructions.
+bool isAscii(const char16_t* text, size_t length) {
+    char16_t all = 0;
+    size_t i = 0;
+    for (; i + 16 <= length; i += 16) {
+        char16_t block = 0;
+        for (size_t k = 0; k < 16; ++k)
+            block |= text[i + k];
+        all |= block;
+    }
+    for (; i < length; ++i)
+        all |= text[i];
+    return all < 0x80;
+}
+
+void narrowAscii(const char16_t* __restrict in, uint8_t* __restrict out, size_t length) {
+    size_t i = 0;
+    for (; i + 16 <= length; i += 16) {
+        for (size_t k = 0; k < 16; ++k)
+            out[i + k] = uint8_t(in[i + k]);
+    }
+    for (; i < length; ++i)
+        out[i] = uint8_t(in[i]);
+}
+} // namespace
+
 quint32 FlatBuilder::createString(const QString& text) {
     // Most cached texts are ASCII: narrow them straight into the buffer instead of converting through a copy.
-    const ushort* utf16 = text.utf16();
+    const auto* utf16 = reinterpret_cast<const char16_t*>(text.utf16());
     const auto len = size_t(text.size());
-    for (size_t i = 0; i < len; ++i) {
-        if (utf16[i] >= 0x80) {
-            scratch_ = text.toUtf8();
-            return createString(QByteArrayView(scratch_));
-        }
+    if (!isAscii(utf16, len)) {
+        scratch_ = text.toUtf8();
+        return createString(QByteArrayView(scratch_));
     }
     preAlign(len + 1, sizeof(quint32));
     const uint8_t zero = 0;
     pushBytes(&zero, 1);
     ensure(len);
     size_ += len;
-    uint8_t* out = at(size_);
-    for (size_t i = 0; i < len; ++i)
-        out[i] = uint8_t(utf16[i]);
+    narrowAscii(utf16, at(size_), len);
     return pushScalar<quint32>(quint32(len));
 }
 

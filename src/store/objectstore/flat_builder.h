@@ -41,7 +41,11 @@ private:
     };
 
     uint8_t* at(size_t offsetFromEnd) { return buf_.data() + buf_.size() - offsetFromEnd; }
-    void ensure(size_t n);
+    void ensure(size_t n) {
+        if (size_ + n > buf_.size())
+            grow(n);
+    }
+    void grow(size_t n);
     void pad(size_t n);
     void align(size_t elementSize);
     void preAlign(size_t length, size_t alignment);
@@ -49,6 +53,7 @@ private:
     template <typename T> quint32 pushScalar(T value);
     quint32 referTo(quint32 offset);
 
+    // Bytes below the written part are always zero, so padding needs no writes; reset clears what was written.
     std::vector<uint8_t> buf_;
     size_t size_ = 0;
     size_t minAlign_ = 1;
