@@ -5,12 +5,6 @@
 
 namespace strovane::obstore {
 
-namespace {
-size_t paddingBytes(size_t bufSize, size_t scalarSize) {
-    return (~bufSize + 1) & (scalarSize - 1);
-}
-} // namespace
-
 FlatBuilder::FlatBuilder() {
     buf_.resize(1024);
 }
@@ -30,40 +24,6 @@ void FlatBuilder::grow(size_t n) {
     std::vector<uint8_t> grown(cap);
     std::memcpy(grown.data() + cap - size_, buf_.data() + buf_.size() - size_, size_);
     buf_.swap(grown);
-}
-
-void FlatBuilder::pad(size_t n) {
-    ensure(n);
-    size_ += n;
-}
-
-void FlatBuilder::align(size_t elementSize) {
-    minAlign_ = std::max(minAlign_, elementSize);
-    pad(paddingBytes(size_, elementSize));
-}
-
-void FlatBuilder::preAlign(size_t length, size_t alignment) {
-    minAlign_ = std::max(minAlign_, alignment);
-    pad(paddingBytes(size_ + length, alignment));
-}
-
-void FlatBuilder::pushBytes(const void* bytes, size_t n) {
-    ensure(n);
-    size_ += n;
-    if (n)
-        std::memcpy(at(size_), bytes, n);
-}
-
-template <typename T> quint32 FlatBuilder::pushScalar(T value) {
-    align(sizeof(T));
-    // The target is little-endian x86-64; FlatBuffers is little-endian too.
-    pushBytes(&value, sizeof(T));
-    return quint32(size_);
-}
-
-quint32 FlatBuilder::referTo(quint32 offset) {
-    align(sizeof(quint32));
-    return quint32(size_) - offset + quint32(sizeof(quint32));
 }
 
 quint32 FlatBuilder::createString(QByteArrayView utf8) {

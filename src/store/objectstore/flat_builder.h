@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace strovane::obstore {
@@ -46,12 +47,38 @@ private:
             grow(n);
     }
     void grow(size_t n);
-    void pad(size_t n);
-    void align(size_t elementSize);
-    void preAlign(size_t length, size_t alignment);
-    void pushBytes(const void* bytes, size_t n);
-    template <typename T> quint32 pushScalar(T value);
-    quint32 referTo(quint32 offset);
+    // The helpers below run several times for every field of every record written, so they are inline.
+    static size_t paddingBytes(size_t bufSize, size_t scalarSize) { return (~bufSize + 1) & (scalarSize - 1); }
+    void pad(size_t n) {
+        ensure(n);
+        size_ += n;
+    }
+    void align(size_t elementSize) {
+        if (elementSize > minAlign_)
+            minAlign_ = elementSize;
+        pad(paddingBytes(size_, elementSize));
+    }
+    void preAlign(size_t length, size_t alignment) {
+        if (alignment > minAlign_)
+            minAlign_ = alignment;
+        pad(paddingBytes(size_ + length, alignment));
+    }
+    void pushBytes(const void* bytes, size_t n) {
+        ensure(n);
+        size_ += n;
+        if (n)
+            std::memcpy(at(size_), bytes, n);
+    }
+    template <typename T> quint32 pushScalar(T value) {
+        align(sizeof(T));
+        // The target is little-endian x86-64; FlatBuffers is little-endian too.
+        pushBytes(&value, sizeof(T));
+        return quint32(size_);
+    }
+    quint32 referTo(quint32 offset) {
+        align(sizeof(quint32));
+        return quint32(size_) - offset + quint32(sizeof(quint32));
+    }
 
     // Bytes below the written part are always zero, so padding needs no writes; reset clears what was written.
     std::vector<uint8_t> buf_;

@@ -454,8 +454,8 @@ std::optional<QByteArrayView> Store::getRecord(const EntityDef& entity, qint64 i
 }
 
 namespace {
-std::vector<IndexEntry> indexEntriesOf(const EntityDef& entity, QByteArrayView record) {
-    std::vector<IndexEntry> out;
+// Visits the index entries of a record; called for every put, so it collects nothing.
+template <typename Visit> void forEachIndexEntry(const EntityDef& entity, QByteArrayView record, Visit&& visit) {
     const FlatTable table(record);
     for (const auto& p : entity.properties) {
         if (!p.index)
@@ -463,12 +463,17 @@ std::vector<IndexEntry> indexEntriesOf(const EntityDef& entity, QByteArrayView r
         if (p.type == PropertyType::Relation) {
             const qint64 target = table.int64(p.slot());
             if (target != 0)
-                out.push_back({p.index->id, quint64(target)});
+                visit(IndexEntry{p.index->id, quint64(target)});
         } else if (p.type == PropertyType::String) {
             if (auto text = table.rawString(p.slot()))
-                out.push_back({p.index->id, Store::hashText(*text)});
+                visit(IndexEntry{p.index->id, Store::hashText(*text)});
         }
     }
+}
+
+std::vector<IndexEntry> indexEntriesOf(const EntityDef& entity, QByteArrayView record) {
+    std::vector<IndexEntry> out;
+    forEachIndexEntry(entity, record, [&](IndexEntry e) { out.push_back(e); });
     return out;
 }
 } // namespace
@@ -516,7 +521,7 @@ void Store::putRecord(const EntityDef& entity, qint64 id, QByteArrayView record,
     MDB_val key{sizeof(k), &k};
     MDB_val val{size_t(record.size()), const_cast<char*>(record.data())};
     check(mdb_put(txn, d_->dbOf(entity), &key, &val, 0), "storing an object");
-    for (auto e : indexEntriesOf(entity, record)) {
+    forEachIndexEntry(entity, record, [&](IndexEntry e) {
         Key12 ik(e.indexId, e.key);
         MDB_val kv = ik.val();
         uint8_t idBytes[8];
@@ -525,7 +530,7 @@ void Store::putRecord(const EntityDef& entity, qint64 id, QByteArrayView record,
         const int rc = mdb_put(txn, d_->idx, &kv, &dv, MDB_NODUPDATA);
         if (rc != MDB_SUCCESS && rc != MDB_KEYEXIST)
             fail(rc, "updating an index");
-    }
+    });
 }
 
 namespace {
