@@ -135,6 +135,32 @@ TEST(RecordLayout, NullableEmptyTextStaysEmptyNotNull) {
     EXPECT_TRUE(back.description->isEmpty());
 }
 
+// Texts are copied in blocks with an ASCII guess; a text of any length, with a non-ASCII character anywhere,
+// must come back unchanged. A builder reused after a larger record writes the same bytes as a fresh one.
+TEST(RecordLayout, TextsOfEveryLengthRoundTripThroughAReusedBuilder) {
+    FlatBuilder reused;
+    for (int length : {1, 15, 16, 17, 31, 33, 300}) {
+        for (int special = -1; special < length; special += (length > 40 ? 37 : 1)) {
+            QString text(length, QLatin1Char('a'));
+            if (special >= 0)
+                text[special] = QChar(0x00E9);
+            OBAudit a = sampleAudit();
+            a.createdByUsername = text;
+            SCOPED_TRACE(text.toStdString());
+            reused.reset();
+            bindingOf<OBAudit>().write(a, reused);
+            const QByteArray record = reused.data().toByteArray();
+            EXPECT_EQ(record, writeRecord(a));
+            EXPECT_EQ(bindingOf<OBAudit>().read(nullptr, FlatTable(record)).createdByUsername, text);
+            // A much larger record next leaves nothing behind for the small one after it.
+            OBAudit big = a;
+            big.createdBy = QString(2000, QLatin1Char('z'));
+            reused.reset();
+            bindingOf<OBAudit>().write(big, reused);
+        }
+    }
+}
+
 TEST(RecordLayout, GlobalRecentEntryLeavesTheRetiredSlotEmpty) {
     OBGlobalRecentEntry e;
     e.viewedDate = QDateTime::fromMSecsSinceEpoch(5000);
