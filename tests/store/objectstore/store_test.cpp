@@ -52,6 +52,41 @@ TEST_F(ObjectStore, IdsAreAssignedAndNeverReused) {
     EXPECT_EQ(box.count(), 0);
 }
 
+// Reads in one transaction reuse their position in each entity's data: lookups in any order, of missing ids and
+// of two entities in turn, across many pages, each find exactly their own object; a later read sees later writes.
+TEST_F(ObjectStore, ReadsInAnyOrderFindTheirObjects) {
+    auto audits = store_->box<OBAudit>();
+    auto groups = store_->box<OBGroup>();
+    std::vector<OBAudit> stored(600);
+    for (size_t i = 0; i < stored.size(); ++i)
+        stored[i].createdBy = QStringLiteral("user-%1-").arg(i) + QString(200, QLatin1Char('x'));
+    audits.putMany(stored);
+    OBGroup g;
+    g.name = QStringLiteral("g");
+    groups.put(g);
+    // The group brought a new audit of its own, stored after the others.
+    const qint64 last = audits.count();
+    ASSERT_GE(last, 600);
+    std::vector<qint64> ids;
+    for (qint64 id = 650; id >= 1; id -= 7)
+        ids.push_back(id);
+    for (qint64 id = 2; id <= 650; id += 11)
+        ids.push_back(id);
+    store_->read([&] {
+        for (qint64 id : ids) {
+            const auto a = audits.get(id);
+            ASSERT_EQ(a.has_value(), id <= last) << id;
+            if (id <= 600) {
+                EXPECT_TRUE(a->createdBy.value_or(QString()).startsWith(QStringLiteral("user-%1-").arg(id - 1))) << id;
+            }
+            EXPECT_EQ(groups.get(id).has_value(), id == g.id) << id;
+        }
+    });
+    stored[599].createdBy = QStringLiteral("changed");
+    audits.put(stored[599]);
+    EXPECT_EQ(audits.get(600)->createdBy, std::optional<QString>(QStringLiteral("changed")));
+}
+
 TEST_F(ObjectStore, PutOfAStoredObjectUpdatesIt) {
     auto box = store_->box<OBGlobalRecentEntry>();
     OBGlobalRecentEntry e;
