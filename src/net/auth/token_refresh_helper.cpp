@@ -151,22 +151,31 @@ QCoro::Task<bool> TokenRefreshHelper::refreshQuorlenAccountToken(QuorlenAccountI
                             QStringLiteral("TokenRefreshHelper.refreshQuorlenAccountToken - Exception: "));
 }
 
+QCoro::Task<std::optional<TokenRefreshHelper::RefreshableTokens>>
+TokenRefreshHelper::loadRefreshableTokens(QString prefix, QString id) {
+    // Never co_await inside ?: (GCC 12 miscompiles the temporary).
+    std::optional<QJsonObject> tokens;
+    if (tokenStore_) {
+        tokens = co_await tokenStore_->getTokens(id);
+    }
+    if (!tokens) {
+        LogHelper::writeAdvanced(prefix + QStringLiteral("No tokens found for app ") + id);
+        co_return std::nullopt;
+    }
+    const auto refreshToken = stringMember(*tokens, QStringLiteral("refreshToken"));
+    if (!refreshToken) {
+        LogHelper::writeAdvanced(prefix + QStringLiteral("No refresh token found for app ") + id);
+        co_return std::nullopt;
+    }
+    co_return RefreshableTokens{*tokens, *refreshToken};
+}
+
 QCoro::Task<bool> TokenRefreshHelper::performZorvRefresh(ZorvApplicationInfo app, QString id) {
     const QString prefix = QStringLiteral("TokenRefreshHelper._performZorvRefresh - ");
     std::optional<QString> error;
     try {
-        // Never co_await inside ?: (GCC 12 miscompiles the temporary).
-        std::optional<QJsonObject> tokens;
-        if (tokenStore_) {
-            tokens = co_await tokenStore_->getTokens(id);
-        }
-        if (!tokens) {
-            LogHelper::writeAdvanced(prefix + QStringLiteral("No tokens found for app ") + id);
-            co_return false;
-        }
-        const auto refreshToken = stringMember(*tokens, QStringLiteral("refreshToken"));
-        if (!refreshToken) {
-            LogHelper::writeAdvanced(prefix + QStringLiteral("No refresh token found for app ") + id);
+        std::optional<RefreshableTokens> loaded = co_await loadRefreshableTokens(prefix, id);
+        if (!loaded) {
             co_return false;
         }
         QString server = app.serverUrl.value_or(QString());
@@ -182,7 +191,7 @@ QCoro::Task<bool> TokenRefreshHelper::performZorvRefresh(ZorvApplicationInfo app
         }
         const QByteArray body = formBody({
             {QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
-            {QStringLiteral("refresh_token"), *refreshToken},
+            {QStringLiteral("refresh_token"), loaded->refreshToken},
             {QStringLiteral("client_id"), QStringLiteral("strovane")},
             {QStringLiteral("clientVersion"), app.serverVersion.value_or(QString())},
             {QStringLiteral("clientApp"), QStringLiteral("Strovane")},
@@ -192,7 +201,7 @@ QCoro::Task<bool> TokenRefreshHelper::performZorvRefresh(ZorvApplicationInfo app
         });
         const HttpResponse response =
             co_await DioClientFactory::createUnauthenticatedZorvClient()->fetch(formPost(endpoint, body));
-        const bool stored = co_await storeRefreshedTokens(prefix, id, *tokens, response);
+        const bool stored = co_await storeRefreshedTokens(prefix, id, loaded->tokens, response);
         co_return stored;
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
@@ -223,18 +232,8 @@ QCoro::Task<bool> TokenRefreshHelper::performBusinessRefresh(QString id) {
     const QString prefix = QStringLiteral("TokenRefreshHelper._performBusinessRefresh - ");
     std::optional<QString> error;
     try {
-        // Never co_await inside ?: (GCC 12 miscompiles the temporary).
-        std::optional<QJsonObject> tokens;
-        if (tokenStore_) {
-            tokens = co_await tokenStore_->getTokens(id);
-        }
-        if (!tokens) {
-            LogHelper::writeAdvanced(prefix + QStringLiteral("No tokens found for app ") + id);
-            co_return false;
-        }
-        const auto refreshToken = stringMember(*tokens, QStringLiteral("refreshToken"));
-        if (!refreshToken) {
-            LogHelper::writeAdvanced(prefix + QStringLiteral("No refresh token found for app ") + id);
+        std::optional<RefreshableTokens> loaded = co_await loadRefreshableTokens(prefix, id);
+        if (!loaded) {
             co_return false;
         }
         const NetServices& services = NetServices::current();
@@ -243,12 +242,12 @@ QCoro::Task<bool> TokenRefreshHelper::performBusinessRefresh(QString id) {
                             QStringLiteral("/auth/token"));
         const QByteArray body = formBody({
             {QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
-            {QStringLiteral("refresh_token"), *refreshToken},
+            {QStringLiteral("refresh_token"), loaded->refreshToken},
             {QStringLiteral("client_id"),
              services.environmentVariable(QStringLiteral("oidc_client_id")).value_or(QString())},
         });
         const HttpResponse response = co_await identityClient()->fetch(formPost(endpoint, body));
-        const bool stored = co_await storeRefreshedTokens(prefix, id, *tokens, response);
+        const bool stored = co_await storeRefreshedTokens(prefix, id, loaded->tokens, response);
         co_return stored;
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());

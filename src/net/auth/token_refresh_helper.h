@@ -26,6 +26,12 @@ private:
     QCoro::Task<bool> once(QString key, std::function<QCoro::Task<bool>()> perform, QString exceptionLine);
     QCoro::Task<bool> performZorvRefresh(ZorvApplicationInfo app, QString id);
     QCoro::Task<bool> performBusinessRefresh(QString id);
+    struct RefreshableTokens {
+        QJsonObject tokens;
+        QString refreshToken;
+    };
+    // The stored tokens of `id` with their refresh token; nothing (logged) when either is missing.
+    QCoro::Task<std::optional<RefreshableTokens>> loadRefreshableTokens(QString prefix, QString id);
     // Saves the tokens of a successful server or cloud refresh answer; logs and answers false otherwise.
     QCoro::Task<bool> storeRefreshedTokens(QString prefix, QString id, QJsonObject tokens, HttpResponse response);
     QCoro::Task<bool> performQuorlenAccountRefresh(QuorlenAccountInfo account);
