@@ -11,7 +11,9 @@ QString importExportKeyText() {
 
 void createZorvKey(StrovaneSecureStorage& storage) {
     const QString key = QStringLiteral("zorvKey");
-    if (storage.read(key).has_value())
+    // Asked so that a store that cannot be read raises instead of reading as "no key": a new key
+    // over the old one would leave every offline copy encrypted with it unreadable.
+    if (storage.containsKey(key))
         return;
     QByteArray bytes = CryptoUtils::generateKey(32);
     storage.write(key, QString::fromLatin1(bytes.toBase64()));

@@ -11,7 +11,8 @@ class StrovaneSecureStorage;
 QString importExportKeyText();
 
 // Makes sure the secure storage holds the local key of the offline copy of server data
-// ("zorvKey": Base64 of 32 random bytes). An existing key is never replaced.
+// ("zorvKey": Base64 of 32 random bytes). An existing key is never replaced; a store that cannot
+// be read raises and gets no key.
 void createZorvKey(StrovaneSecureStorage& storage);
 
 // Makes sure the secure storage holds "importExportKey" (Base64 of the key text); written when the

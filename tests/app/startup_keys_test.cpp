@@ -1,4 +1,5 @@
 #include "app/startup_keys.h"
+#include "core/secure_storage/secure_storage_backend.h"
 #include "core/secure_storage/strovane_secure_storage.h"
 #include "support/temp_home.h"
 
@@ -19,6 +20,31 @@ TEST(StartupKeysTest, ZorvKeyIsCreatedOnceAndNeverReplaced) {
     EXPECT_EQ(QByteArray::fromBase64(first->toLatin1()).size(), 32);
     createZorvKey(storage);
     EXPECT_EQ(StrovaneSecureStorage().read(QStringLiteral("zorvKey")), first);
+}
+
+// The default store, failing to read while the flag is set.
+class UnreadableFile : public ProtectedJsonFileMapStorage {
+public:
+    bool failing = false;
+
+protected:
+    std::optional<QByteArray> readFileBytes() override {
+        if (failing)
+            throw SecureStorageReadError("Too many open files");
+        return ProtectedJsonFileMapStorage::readFileBytes();
+    }
+};
+
+TEST(StartupKeysTest, ZorvKeyIsNotReplacedWhenTheStoreCannotBeRead) {
+    test::TempHome home;
+    StrovaneSecureStorage().write(QStringLiteral("zorvKey"), QStringLiteral("b2xkIGtleQ=="));
+    auto file = std::make_shared<UnreadableFile>();
+    file->failing = true;
+    StrovaneSecureStorage storage(
+        std::make_shared<SecureStorageBackend>(file, std::make_shared<NullLegacySecureStore>()));
+    EXPECT_THROW(createZorvKey(storage), SecureStorageReadError);
+    file->failing = false;
+    EXPECT_EQ(storage.read(QStringLiteral("zorvKey")), QStringLiteral("b2xkIGtleQ=="));
 }
 
 TEST(StartupKeysTest, ImportExportKeyIsWrittenWhenMissingOrEmpty) {

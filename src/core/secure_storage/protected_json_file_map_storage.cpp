@@ -50,17 +50,34 @@ void ProtectedJsonFileMapStorage::deleteCorrupt(const QString& note) {
     QFile::remove(filePath_);
 }
 
-SecureStringMap ProtectedJsonFileMapStorage::load() {
+std::optional<QByteArray> ProtectedJsonFileMapStorage::readFileBytes() {
     QFile file(filePath_);
     if (!file.exists()) {
-        return {};
+        return std::nullopt;
     }
     if (!file.open(QIODevice::ReadOnly)) {
+        // Only a file that went away in between reads as empty; any other failure would let the
+        // next save replace every stored value with the one being written.
         qDebug().noquote() << QStringLiteral("Reading file has been deleted by another process. ") + file.errorString();
+        if (!QFileInfo::exists(filePath_)) {
+            return std::nullopt;
+        }
+        throw SecureStorageReadError("Could not read the secure storage: " + file.errorString().toStdString());
+    }
+    QByteArray blob = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        wipeBytes(blob);
+        throw SecureStorageReadError("Could not read the secure storage: " + file.errorString().toStdString());
+    }
+    return blob;
+}
+
+SecureStringMap ProtectedJsonFileMapStorage::load() {
+    const std::optional<QByteArray> read = readFileBytes();
+    if (!read) {
         return {};
     }
-    const QByteArray blob = file.readAll();
-    file.close();
+    const QByteArray& blob = *read;
 
     QByteArray plain;
     try {
@@ -77,13 +94,23 @@ SecureStringMap ProtectedJsonFileMapStorage::load() {
     const bool badUtf8 = decoder.hasError();
     QJsonParseError parseError{};
     const QJsonDocument doc = badUtf8 ? QJsonDocument() : QJsonDocument::fromJson(plain, &parseError);
+    // The document parser takes only an object or an array at the top; a bare string or number
+    // is well-formed JSON that is no object, not a parse failure.
+    bool bareValue = false;
+    if (!badUtf8 && parseError.error != QJsonParseError::NoError) {
+        QByteArray wrapped = '[' + plain + ']';
+        QJsonParseError wrappedError{};
+        QJsonDocument::fromJson(wrapped, &wrappedError);
+        bareValue = wrappedError.error == QJsonParseError::NoError;
+        wipeBytes(wrapped);
+    }
     wipeBytes(plain);
     text.fill(QLatin1Char(' '));
     if (badUtf8) {
         deleteCorrupt(QStringLiteral("Failed to decrypt data: malformed UTF-8"));
         throw SecureStorageFormatError("Invalid UTF-8 in the secure storage");
     }
-    if (parseError.error != QJsonParseError::NoError) {
+    if (parseError.error != QJsonParseError::NoError && !bareValue) {
         deleteCorrupt(QStringLiteral("Failed to parse JSON: ") + parseError.errorString());
         throw SecureStorageFormatError(parseError.errorString().toStdString());
     }

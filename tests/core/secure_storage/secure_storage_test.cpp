@@ -175,17 +175,65 @@ TEST_F(SecureStorageTest, DamagedStoreIsDeletedAndThenUsable) {
 }
 
 TEST_F(SecureStorageTest, FirstWriteAfterCorruptFileFailsThenSucceeds) {
-    writeRaw("[]");
-    auto storage = open();
-    try {
+    for (const char* plaintext : {"[]", "\"bare string\"", "42", " true "}) {
+        writeRaw(plaintext);
+        auto storage = open();
+        try {
+            storage.write("k", QStringLiteral("v"));
+            ADD_FAILURE() << "expected an error for " << plaintext;
+        } catch (const SecureStorageFormatError& error) {
+            EXPECT_STREQ(error.what(), "JSON is not an object.") << plaintext;
+        }
+        EXPECT_FALSE(QFile::exists(storePath())) << plaintext;
         storage.write("k", QStringLiteral("v"));
-        FAIL() << "expected an error";
-    } catch (const SecureStorageFormatError& error) {
-        EXPECT_STREQ(error.what(), "JSON is not an object.");
+        EXPECT_EQ(storage.read("k"), QStringLiteral("v")) << plaintext;
+        QFile::remove(storePath());
     }
-    EXPECT_FALSE(QFile::exists(storePath()));
-    storage.write("k", QStringLiteral("v"));
-    EXPECT_EQ(storage.read("k"), QStringLiteral("v"));
+}
+
+// A store file that is there but cannot be read at the moment (no access, an I/O error, no file
+// handles left) while the flag is set.
+class UnreadableFile : public ProtectedJsonFileMapStorage {
+public:
+    using ProtectedJsonFileMapStorage::ProtectedJsonFileMapStorage;
+    bool failing = false;
+
+protected:
+    std::optional<QByteArray> readFileBytes() override {
+        if (failing) {
+            throw SecureStorageReadError("Input/output error");
+        }
+        return ProtectedJsonFileMapStorage::readFileBytes();
+    }
+};
+
+TEST_F(SecureStorageTest, FailedReadChangesNothing) {
+    open().write("token", QStringLiteral("t"));
+    open().write("importExportKey", QStringLiteral("k"));
+    const QByteArray before = fileBytes();
+
+    auto file = std::make_shared<UnreadableFile>(storePath(), std::make_shared<DataProtector>(keyring, keyFile));
+    file->failing = true;
+    StrovaneSecureStorage storage(std::make_shared<SecureStorageBackend>(file, legacy));
+    EXPECT_EQ(storage.read("token"), std::nullopt);
+    EXPECT_THROW(storage.containsKey("token"), SecureStorageReadError);
+    EXPECT_THROW(storage.write("other", QStringLiteral("v")), SecureStorageReadError);
+    EXPECT_THROW(storage.remove("token"), SecureStorageReadError);
+    EXPECT_EQ(fileBytes(), before);
+
+    file->failing = false;
+    EXPECT_EQ(storage.read("token"), QStringLiteral("t"));
+    EXPECT_EQ(storage.read("importExportKey"), QStringLiteral("k"));
+    EXPECT_FALSE(storage.containsKey("other"));
+}
+
+TEST_F(SecureStorageTest, StoreThatCannotBeOpenedIsAnErrorNotEmpty) {
+    // Opening a directory fails the way a file without access does, even for root.
+    ASSERT_TRUE(QDir().mkpath(storePath()));
+    auto storage = open();
+    EXPECT_THROW(storage.containsKey("k"), SecureStorageReadError);
+    EXPECT_THROW(storage.write("k", QStringLiteral("v")), SecureStorageReadError);
+    EXPECT_TRUE(QFileInfo(storePath()).isDir());
 }
 
 TEST_F(SecureStorageTest, NonStringMembersAreDropped) {
