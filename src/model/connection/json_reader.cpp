@@ -266,6 +266,53 @@ std::string_view JsonReader::readKey(std::string& scratch) {
     return scratch;
 }
 
+// Length of the well-formed UTF-8 sequence at p (2 to 4 bytes), 0 when the bytes there are not
+// one (a stray continuation byte, a cut sequence, an overlong form, a surrogate, beyond U+10FFFF).
+static int utf8SequenceLength(const unsigned char* p, const unsigned char* end) {
+    const unsigned char b = p[0];
+    const auto cont = [&](int i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+        return p + i < end && p[i] >= lo && p[i] <= hi;
+    };
+    if (b >= 0xC2 && b <= 0xDF)
+        return cont(1) ? 2 : 0;
+    if (b == 0xE0)
+        return cont(1, 0xA0) && cont(2) ? 3 : 0;
+    if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF)
+        return cont(1) && cont(2) ? 3 : 0;
+    if (b == 0xED)
+        return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
+    if (b == 0xF0)
+        return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+    if (b >= 0xF1 && b <= 0xF3)
+        return cont(1) && cont(2) && cont(3) ? 4 : 0;
+    if (b == 0xF4)
+        return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
+    return 0;
+}
+
+// Appends string bytes with every byte that is not part of well-formed UTF-8 replaced by U+FFFD,
+// so text kept as read always writes back as valid JSON.
+static void appendValidUtf8(QByteArray& out, const char* begin, const char* end) {
+    const auto* p = reinterpret_cast<const unsigned char*>(begin);
+    const auto* e = reinterpret_cast<const unsigned char*>(end);
+    while (p < e) {
+        const unsigned char* run = p;
+        while (p < e && *p < 0x80)
+            ++p;
+        while (p < e && *p >= 0x80) {
+            const int n = utf8SequenceLength(p, e);
+            if (n == 0)
+                break;
+            p += n;
+        }
+        out.append(reinterpret_cast<const char*>(run), p - run);
+        if (p < e && *p >= 0x80) {
+            out.append("\xEF\xBF\xBD", 3);
+            ++p;
+        }
+    }
+}
+
 QByteArray JsonReader::compact(JsonSpan s) {
     QByteArray out;
     out.reserve(s.end - s.begin);
@@ -279,7 +326,13 @@ QByteArray JsonReader::compact(JsonSpan s) {
                     ++q;
                 ++q;
             }
-            out.append(p, q + 1 - p);
+            bool ascii = true;
+            for (const char* r = p; r < q && ascii; ++r)
+                ascii = static_cast<unsigned char>(*r) < 0x80;
+            if (ascii)
+                out.append(p, q + 1 - p);
+            else
+                appendValidUtf8(out, p, q + 1);
             p = q + 1;
             continue;
         }

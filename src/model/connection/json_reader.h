@@ -62,7 +62,8 @@ public:
     // Conversions of the span of one scalar value.
     static QString decodeString(JsonSpan s); // span includes the quotes
     static void decodeStringUtf8(JsonSpan s, std::string& out);
-    // Copies the value without insignificant white space.
+    // Copies the value without insignificant white space; bytes in strings that are not UTF-8
+    // become U+FFFD.
     static QByteArray compact(JsonSpan s);
 
 private:

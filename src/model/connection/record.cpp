@@ -242,10 +242,65 @@ bool isIntegralLiteral(JsonSpan s) {
     return s.view().find_first_of(".eE") == std::string_view::npos;
 }
 
-double toDouble(JsonSpan s) {
+// True when a number literal that does not fit a double is too large (rather than too small,
+// which reads as zero). The literal has already passed the JSON syntax check.
+bool beyondDoubleMagnitude(JsonSpan s) {
+    const char* p = s.begin;
+    if (p < s.end && *p == '-')
+        ++p;
+    // Decimal position of the first significant digit, counted from the decimal point.
+    qint64 position = 0;
+    bool significant = false;
+    for (; p < s.end && *p >= '0' && *p <= '9'; ++p) {
+        significant = significant || *p != '0';
+        if (significant)
+            ++position;
+    }
+    if (p < s.end && *p == '.') {
+        for (++p; p < s.end && *p >= '0' && *p <= '9'; ++p) {
+            if (significant)
+                break;
+            if (*p != '0')
+                significant = true;
+            else
+                --position;
+        }
+        while (p < s.end && *p >= '0' && *p <= '9')
+            ++p;
+    }
+    if (!significant)
+        return false;
+    qint64 exponent = 0;
+    if (p < s.end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool negative = p < s.end && *p == '-';
+        if (p < s.end && (*p == '+' || *p == '-'))
+            ++p;
+        for (; p < s.end && *p >= '0' && *p <= '9'; ++p)
+            exponent = std::min<qint64>(exponent * 10 + (*p - '0'), qint64(1) << 40);
+        if (negative)
+            exponent = -exponent;
+    }
+    return position + exponent > 0;
+}
+
+// The literal's value, or nullopt when it lies beyond what a double holds (1e400); a literal too
+// small for a double reads as zero.
+std::optional<double> toFiniteDouble(JsonSpan s) {
     double d = 0;
-    std::from_chars(s.begin, s.end, d);
-    return d;
+    const auto res = std::from_chars(s.begin, s.end, d);
+    if (res.ec == std::errc())
+        return d;
+    if (beyondDoubleMagnitude(s))
+        return std::nullopt;
+    return s.first() == '-' ? -0.0 : 0.0;
+}
+
+[[noreturn]] void outOfRange(const FieldMeta& f, const char* expected, JsonSpan s) {
+    throw ReadError(ReadError::Kind::Type,
+                    QStringLiteral("number %1 is out of the range of type '%2'")
+                        .arg(QString::fromLatin1(QByteArray(s.begin, s.end - s.begin)), QLatin1String(expected)),
+                    QString::fromLatin1(f.key));
 }
 
 // An integer literal that fits 64 bits, else nullopt.
@@ -267,8 +322,11 @@ QString valueText(JsonSpan s) {
     if (isNumberStart(s.first())) {
         if (auto i = toInt64(s))
             return QString::number(*i);
+        const std::optional<double> d = toFiniteDouble(s);
+        if (!d)
+            return QString::fromLatin1(QByteArray(s.begin, s.end - s.begin));
         QByteArray b;
-        JsonWriter::appendDouble(b, toDouble(s));
+        JsonWriter::appendDouble(b, *d);
         return QString::fromLatin1(b);
     }
     return QString::fromUtf8(JsonReader::compact(s));
@@ -322,7 +380,10 @@ Value convert(const FieldMeta& f, JsonSpan s, int depth) {
             typeError(f, "int", s);
         if (auto i = toInt64(s))
             return Value(std::in_place_type<qint64>, *i);
-        const double d = std::trunc(toDouble(s));
+        const std::optional<double> finite = toFiniteDouble(s);
+        if (!finite)
+            outOfRange(f, "int", s);
+        const double d = std::trunc(*finite);
         // Outside the 64-bit range the cast would be undefined; refuse the value instead.
         if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
             throw ReadError(ReadError::Kind::Type, QStringLiteral("number out of the 64-bit integer range"),
@@ -332,7 +393,9 @@ Value convert(const FieldMeta& f, JsonSpan s, int depth) {
     case FieldType::Real:
         if (!isNumberStart(c))
             typeError(f, "double", s);
-        return Value(std::in_place_type<double>, toDouble(s));
+        if (const std::optional<double> d = toFiniteDouble(s))
+            return Value(std::in_place_type<double>, *d);
+        outOfRange(f, "double", s);
     case FieldType::DateTime: {
         if (c != '"')
             typeError(f, "String", s);
@@ -353,7 +416,10 @@ Value convert(const FieldMeta& f, JsonSpan s, int depth) {
         if (isNumberStart(c)) {
             std::optional<qint64> code = toInt64(s);
             if (!code) {
-                const double d = toDouble(s);
+                const std::optional<double> finite = toFiniteDouble(s);
+                if (!finite)
+                    outOfRange(f, "int", s);
+                const double d = *finite;
                 if (std::trunc(d) == d && std::fabs(d) < 2147483648.0)
                     code = static_cast<qint64>(d);
             }
@@ -624,6 +690,32 @@ QJsonValue readValue(const QJsonObject& object, QStringView key) {
 
 namespace {
 
+// The text of a value kept as JSON with every string in it decoded, so an item written with
+// escapes ("caf\u00e9") is found by the text it stands for.
+QString decodedText(const RawJson& raw) {
+    const char* p = raw.text.constData();
+    const char* end = p + raw.text.size();
+    QString out;
+    while (p < end) {
+        const char* run = p;
+        while (p < end && *p != '"')
+            ++p;
+        out += QString::fromUtf8(run, p - run);
+        if (p >= end)
+            break;
+        const char* q = p + 1;
+        while (q < end && *q != '"')
+            q += *q == '\\' ? 2 : 1;
+        if (q >= end) { // not a whole string: kept as it is
+            out += QString::fromUtf8(p, end - p);
+            break;
+        }
+        out += JsonReader::decodeString(JsonSpan{p, q + 1});
+        p = q + 1;
+    }
+    return out;
+}
+
 QString textForm(const Value& v) {
     return std::visit(
         [](const auto& x) -> QString {
@@ -641,9 +733,7 @@ QString textForm(const Value& v) {
             } else if constexpr (std::is_same_v<T, DateTime>) {
                 return x.toIsoString().replace(QLatin1Char('T'), QLatin1Char(' '));
             } else if constexpr (std::is_same_v<T, RawJson>) {
-                if (x.text.startsWith('"'))
-                    return JsonReader::decodeString(JsonSpan{x.text.constData(), x.text.constData() + x.text.size()});
-                return QString::fromUtf8(x.text);
+                return decodedText(x);
             } else if constexpr (std::is_same_v<T, TextList>) {
                 QStringList parts;
                 for (const auto& s : x)

@@ -28,7 +28,7 @@ struct RecordMeta;
 struct EnumMeta;
 
 // Compact JSON text of a value kept unchecked ("any" fields, the UnknownProperties list); written
-// back verbatim.
+// back as read, except that bytes that are not UTF-8 were replaced by U+FFFD on reading.
 struct RawJson {
     QByteArray text;
     friend bool operator==(const RawJson&, const RawJson&) = default;

@@ -6,6 +6,7 @@
 #include "model/connection/generated/enums/social_login_provider.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,78 @@ TEST(ConnectionRuntimeTest, StringsDecodeEscapesAndAnyValuesKeepThemVerbatim) {
     EXPECT_EQ(c.name(), QString::fromUtf8("a\"b\\c/d\n\u00e9\U0001F600\uFFFDx"));
     EXPECT_EQ(c.tag()->text, QByteArray(R"({"k":"q\"uote","n":[1,2.50]})"));
     EXPECT_TRUE(c.toJsonText().contains(R"("Tag":{"k":"q\"uote","n":[1,2.50]})"));
+}
+
+TEST(ConnectionRuntimeTest, NumbersBeyondADoubleAreTypeErrors) {
+    // Integer, real and enumeration fields alike: a number no double holds has no value to take.
+    const QByteArray refused[] = {
+        R"({"RdpScreenWidth":1e400})",
+        R"({"RdpScreenWidth":-1e400})",
+        R"({"AutomaticallyCloseInterval":1e400})",
+        R"({"AutomaticallyCloseInterval":-12.5e99999999999999999999})",
+        R"({"ScreenSize":1e400})",
+        R"({"ScreenSize":0.1e401})",
+    };
+    for (const QByteArray& json : refused) {
+        try {
+            Connection::fromJson(QByteArrayView(json));
+            ADD_FAILURE() << "read succeeded: " << json.toStdString();
+        } catch (const ReadError& e) {
+            EXPECT_EQ(e.kind(), ReadError::Kind::Type) << json.toStdString();
+        }
+    }
+    // Too small for a double is zero, as any JSON reader takes it.
+    const Connection tiny =
+        Connection::fromJson(QByteArrayView(R"({"AutomaticallyCloseInterval":1e-400,"RdpScreenWidth":-0.00001e-400})"));
+    EXPECT_EQ(tiny.automaticallyCloseInterval(), 0.0);
+    EXPECT_EQ(tiny.rdpScreenWidth(), 0);
+    EXPECT_EQ(
+        Connection::fromJson(QByteArrayView(R"({"AutomaticallyCloseInterval":1.5e308})")).automaticallyCloseInterval(),
+        1.5e308);
+}
+
+TEST(ConnectionRuntimeTest, BytesThatAreNotUtf8WriteAsReplacementCharacters) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;   // inside a string of the "any" value, the list and a text field
+        QByteArray written; // what the any value and the list keep
+    };
+    const QByteArray fffd("\xEF\xBF\xBD");
+    const Case cases[] = {
+        {"stray byte",
+         "a\xFF"
+         "b",
+         "a" + fffd + "b"},
+        {"cut sequence", "\xC3(", fffd + "("},
+        {"overlong slash", "\xC0\xAF", fffd + fffd},
+        {"surrogate", "\xED\xA0\x80", fffd + fffd + fffd},
+        {"cut at the end", "x\xE2\x82", "x" + fffd + fffd},
+        {"valid text stays", "\xE2\x82\xAC \xF0\x9F\x98\x80", "\xE2\x82\xAC \xF0\x9F\x98\x80"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray json = R"({"Name":")" + c.bytes + R"(","Tag":{")" + c.bytes + R"(":[")" + c.bytes +
+                                R"("]},"UnknownProperties":[")" + c.bytes + R"("]})";
+        const Connection read = Connection::fromJson(QByteArrayView(json));
+        EXPECT_EQ(read.tag()->text, "{\"" + c.written + "\":[\"" + c.written + "\"]}") << c.name;
+        const QByteArray out = read.toJsonText();
+        EXPECT_TRUE(out.contains("\"UnknownProperties\":[\"" + c.written + "\"]")) << c.name;
+        QJsonParseError error{};
+        QJsonDocument::fromJson(out, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << c.name;
+        EXPECT_EQ(read.toJson().value("Name").toString(), QString::fromUtf8(c.bytes)) << c.name;
+    }
+}
+
+TEST(ConnectionRuntimeTest, SearchFindsTextWrittenWithEscapes) {
+    const Connection list = Connection::fromJson(QByteArrayView(R"({"Tag":["caf\u00e9","d\u00e9j\u00e0 vu"]})"));
+    const Connection object = Connection::fromJson(QByteArrayView(R"({"Tag":{"note":"caf\u00e9 \"noir\""}})"));
+    for (const Connection* c : {&list, &object}) {
+        EXPECT_TRUE(c->searchInProperties(u"café"));
+        EXPECT_TRUE(c->searchInProperties(u"CAFE"));
+        EXPECT_FALSE(c->searchInProperties(u"u00e9"));
+    }
+    EXPECT_TRUE(list.searchInProperties(u"déjà vu"));
+    EXPECT_TRUE(object.searchInProperties(u"\"noir\""));
 }
 
 TEST(ConnectionRuntimeTest, ByNameWritesCheckTheValueType) {
