@@ -1,4 +1,5 @@
 #include "net/http/http_client.h"
+#include "net/http/log_text.h"
 #include "net/messages/error_message_helper.h"
 #include "support/fake_clock.h"
 #include "support/fake_http_server.h"
@@ -142,6 +143,22 @@ TEST(HttpClientTest, JsonTypeKeepsNonJsonContentAsText) {
     const Outcome out = run(client->fetch(get(server.url("/t"), ResponseType::json)));
     ASSERT_TRUE(out.response);
     EXPECT_EQ(out.response->data.toString(), "plain words");
+}
+
+TEST(HttpClientTest, NumberBodiesPrintAsIntegersOnlyWithinSixtyFourBits) {
+    const std::pair<double, QString> cases[] = {
+        {12.0, "12"},
+        {2.5, "2.5"},
+        {-9223372036854775808.0, "-9223372036854775808"},
+        {9223372036854775808.0, "9.22337e+18"}, // one past the largest 64-bit integer
+        {1e300, "1e+300"},
+        {-1e300, "-1e+300"},
+    };
+    for (const auto& [number, text] : cases) {
+        HttpResponse response;
+        response.data = QJsonValue(number);
+        EXPECT_EQ(bodyText(response), text) << number;
+    }
 }
 
 TEST(HttpClientTest, RefusedConnectionIsConnectionError) {

@@ -276,6 +276,19 @@ TEST_F(CloudTransportTest, OctetContentTypeReceivesBytesAndProvidedBaseUrlPicksT
     EXPECT_TRUE(BusinessRequests::hasCachedClient("c2"));
 }
 
+TEST_F(CloudTransportTest, OctetStreamHeaderSetReachesTheServerWithItsEmptyValue) {
+    cloud.route("GET", "/api/file", [](const RecordedRequest&) -> std::optional<FakeResponse> {
+        return FakeResponse::text(200, "x", "application/octet-stream");
+    });
+    wait(requests.get("/file", BusinessRequests::createHttpRequestHeader(true)));
+    ASSERT_EQ(cloud.count(), 1);
+    const RecordedRequest& r = cloud.requests().at(0);
+    EXPECT_TRUE(r.hasHeader("tokenid"));
+    EXPECT_EQ(r.header("tokenid"), QString());
+    EXPECT_EQ(r.header("accept"), "application/octet-stream");
+    EXPECT_EQ(r.header("content"), "application/json");
+}
+
 TEST_F(CloudTransportTest, HandleHttpResponseLogsByStatus) {
     ResponseRecord ok = ResponseRecord::synthetic(200);
     ok.bodyBytes = "secret vault data";

@@ -86,7 +86,11 @@ QCoro::Task<HopResult> sendOnce(const HttpClientOptions& options, Clock& clock, 
                                 std::optional<QByteArray> body, HttpHeaders headers) {
     QNetworkRequest qreq(url);
     for (const auto& [name, value] : headers.entries()) {
-        qreq.setRawHeader(name.toUtf8(), value.toUtf8());
+        // A null value would remove the header; an empty one is sent as empty.
+        QByteArray bytes = value.toUtf8();
+        if (bytes.isNull())
+            bytes = QByteArray("");
+        qreq.setRawHeader(name.toUtf8(), bytes);
     }
     if (!headers.contains(u"Content-Type") && body) {
         // JSON unless the caller says otherwise, as the services expect.

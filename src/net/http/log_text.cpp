@@ -2,6 +2,8 @@
 
 #include <QJsonDocument>
 
+#include <cmath>
+
 namespace strovane {
 
 QString bodyText(const HttpResponse& response) {
@@ -11,8 +13,10 @@ QString bodyText(const HttpResponse& response) {
     }
     if (data.isDouble()) {
         const double d = data.toDouble();
-        return d == static_cast<double>(static_cast<qint64>(d)) ? QString::number(static_cast<qint64>(d))
-                                                                : QString::number(d);
+        // Whole numbers within 64 bits print as integers; the range is checked before the
+        // conversion, which is undefined outside it.
+        const bool whole64 = std::trunc(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0;
+        return whole64 ? QString::number(static_cast<qint64>(d)) : QString::number(d);
     }
     if (data.isObject()) {
         return QString::fromUtf8(QJsonDocument(data.toObject()).toJson(QJsonDocument::Compact));
