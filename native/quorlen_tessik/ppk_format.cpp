@@ -102,8 +102,11 @@ argon2_type argonType(const std::string& name) {
 
 // Cipher key (32), IV (16) and MAC key (32) of a version 3 file.
 SecretBytes deriveV3(const std::string& passphrase, const PpkEncryptionConfig& kdf, const Bytes& salt) {
-    // Files come from elsewhere: refuse derivations that would exhaust the machine.
-    if (kdf.memoryKiB < 8 || kdf.memoryKiB > 1024 * 1024 || kdf.passes < 1 || kdf.passes > 1000 ||
+    // Files come from elsewhere and the derivation runs before the passphrase can be checked:
+    // refuse one that would cost more than 256 MiB or about a gigabyte of memory passes (a few
+    // seconds). PuTTY's own files use 8 MiB and passes tuned to a tenth of a second.
+    const uint64_t work = uint64_t(kdf.memoryKiB) * kdf.passes;
+    if (kdf.memoryKiB < 8 || kdf.memoryKiB > maxArgon2MemoryKiB || kdf.passes < 1 || work > maxArgon2WorkKiB ||
         kdf.parallelism < 1 || kdf.parallelism > 64 || salt.empty()) {
         throw Failure("unsupported key derivation parameters");
     }
@@ -218,6 +221,8 @@ PpkFile PpkFile::parse(const std::string& text) {
         if (!sameMac(expected, f.mac)) {
             throw Failure("PPK file is damaged (MAC mismatch)");
         }
+        // The public part that callers take from the file must be the private key's own.
+        f.key();
     }
     return f;
 }

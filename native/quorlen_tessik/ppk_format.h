@@ -4,6 +4,10 @@
 
 namespace quorlen_tessik {
 
+// What a key file may ask of the Argon2 derivation: memory, and memory times passes.
+constexpr uint32_t maxArgon2MemoryKiB = 256 * 1024;
+constexpr uint64_t maxArgon2WorkKiB = 1024 * 1024;
+
 struct PpkEncryptionConfig {
     std::string kdf = "Argon2id";
     uint32_t memoryKiB = 8192;

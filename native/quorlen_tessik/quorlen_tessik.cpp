@@ -114,11 +114,18 @@ int passwordCallback(char* buf, int size, int, void* userdata) {
     return int(pass->size());
 }
 
-EVP_PKEY* readOpenSslKey(const std::string& pemText, const std::string& pass) {
+// A key read from PEM, with its public part checked against the private part; null when the text
+// holds no key readable with this passphrase.
+std::shared_ptr<KeyMaterial> readOpenSslKey(const std::string& pemText, const std::string& pass) {
     BIO* bio = BIO_new_mem_buf(pemText.data(), int(pemText.size()));
     EVP_PKEY* pkey = PEM_read_bio_PrivateKey(bio, nullptr, passwordCallback, const_cast<std::string*>(&pass));
     BIO_free(bio);
-    return pkey;
+    if (pkey == nullptr) {
+        return nullptr;
+    }
+    auto key = std::make_shared<KeyMaterial>(pkey);
+    key->checkPublicPart();
+    return key;
 }
 
 std::string puttyPublicRepr(const Bytes& blob) {
@@ -149,11 +156,11 @@ void Pem_destroy(Pem* pem) {
 TessikResult* PrivateKey_from_pem_str(const char* data, size_t len) {
     return guarded([&] {
         SecretString pemText(text(data, len));
-        EVP_PKEY* pkey = readOpenSslKey(pemText.text, std::string());
-        if (pkey == nullptr) {
+        auto key = readOpenSslKey(pemText.text, std::string());
+        if (key == nullptr) {
             throw Failure("not an unencrypted private key");
         }
-        return success(new PrivateKey{std::make_shared<KeyMaterial>(pkey)});
+        return success(new PrivateKey{key});
     });
 }
 
@@ -211,11 +218,11 @@ TessikResult* SshPrivateKey_from_pem(const Pem* pem, const char* pass, size_t pa
         if (doc.label == "PRIVATE KEY" || doc.label == "ENCRYPTED PRIVATE KEY" || doc.label == "RSA PRIVATE KEY" ||
             doc.label == "EC PRIVATE KEY") {
             SecretString pemText(doc.toText());
-            EVP_PKEY* pkey = readOpenSslKey(pemText.text, passphrase.text);
-            if (pkey == nullptr) {
+            auto key = readOpenSslKey(pemText.text, passphrase.text);
+            if (key == nullptr) {
                 throw Failure("the key cannot be read with this passphrase");
             }
-            return success(new SshPrivateKey{std::make_shared<KeyMaterial>(pkey), std::string(), passphrase});
+            return success(new SshPrivateKey{key, std::string(), passphrase});
         }
         throw Failure("not a private key: " + doc.label);
     });

@@ -115,6 +115,9 @@ public:
     std::string curveName() const; // "nistp256" etc., ECDSA only
 
     Bytes publicBlob() const;
+    // Throws Failure unless the public part is the one the private part makes (for keys read by
+    // OpenSSL, which takes both parts as the file gives them).
+    void checkPublicPart() const;
     // The key-specific fields of an openssh-key-v1 private section (after the type name).
     void writeOpenSshPrivate(Writer& w) const;
     static std::shared_ptr<KeyMaterial> readOpenSshPrivate(const std::string& type, Reader& r);

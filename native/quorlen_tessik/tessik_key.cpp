@@ -57,8 +57,32 @@ EVP_PKEY* fromParams(const char* type, OSSL_PARAM_BLD* builder) {
     return pkey;
 }
 
+// The public part (n, e) must be the one the private part makes: n = pq, ed = 1 mod (p-1) and
+// mod (q-1), and iqmp the inverse of q mod p. A file that pairs one key's private part with
+// another's public part would otherwise be accepted and written on as it came.
+void checkRsaParts(const BIGNUM* n, const BIGNUM* e, const BIGNUM* d, const BIGNUM* p, const BIGNUM* q,
+                   const BIGNUM* iqmp) {
+    BN_CTX* ctx = BN_CTX_new();
+    Bn product(BN_new());
+    Bn pm1(BN_dup(p));
+    Bn qm1(BN_dup(q));
+    Bn ed(BN_new());
+    Bn rest(BN_new());
+    bool ok = ctx != nullptr && product && pm1 && qm1 && ed && rest && BN_cmp(p, BN_value_one()) > 0 &&
+              BN_cmp(q, BN_value_one()) > 0 && BN_mul(product.get(), p, q, ctx) == 1 && BN_cmp(product.get(), n) == 0 &&
+              BN_sub_word(pm1.get(), 1) == 1 && BN_sub_word(qm1.get(), 1) == 1 && BN_mul(ed.get(), e, d, ctx) == 1;
+    ok = ok && BN_mod(rest.get(), ed.get(), pm1.get(), ctx) == 1 && BN_is_one(rest.get());
+    ok = ok && BN_mod(rest.get(), ed.get(), qm1.get(), ctx) == 1 && BN_is_one(rest.get());
+    ok = ok && BN_mod_mul(rest.get(), iqmp, q, p, ctx) == 1 && BN_is_one(rest.get());
+    BN_CTX_free(ctx);
+    if (!ok) {
+        throw Failure("the private key does not match its public key");
+    }
+}
+
 std::shared_ptr<KeyMaterial> rsaFromParts(const BIGNUM* n, const BIGNUM* e, const BIGNUM* d, const BIGNUM* p,
                                           const BIGNUM* q, const BIGNUM* iqmp) {
+    checkRsaParts(n, e, d, p, q, iqmp);
     BN_CTX* ctx = BN_CTX_new();
     Bn dmp1(BN_new());
     Bn dmq1(BN_new());
@@ -90,6 +114,16 @@ std::shared_ptr<KeyMaterial> rsaFromParts(const BIGNUM* n, const BIGNUM* e, cons
     return std::make_shared<KeyMaterial>(pkey);
 }
 
+// The stored point must be the private scalar's.
+void checkEcPoint(EVP_PKEY* pkey) {
+    EVP_PKEY_CTX* check = EVP_PKEY_CTX_new_from_pkey(nullptr, pkey, nullptr);
+    const bool ok = check != nullptr && EVP_PKEY_pairwise_check(check) == 1;
+    EVP_PKEY_CTX_free(check);
+    if (!ok) {
+        throw Failure("ECDSA key does not match its public point");
+    }
+}
+
 std::shared_ptr<KeyMaterial> ecFromParts(const std::string& sshCurve, const Bytes& point, const BIGNUM* priv) {
     const CurveInfo& curve = curveBySsh(sshCurve);
     OSSL_PARAM_BLD* b = OSSL_PARAM_BLD_new();
@@ -105,13 +139,7 @@ std::shared_ptr<KeyMaterial> ecFromParts(const std::string& sshCurve, const Byte
     }
     OSSL_PARAM_BLD_free(b);
     auto key = std::make_shared<KeyMaterial>(pkey);
-    // The stored point must be the private scalar's.
-    EVP_PKEY_CTX* check = EVP_PKEY_CTX_new_from_pkey(nullptr, pkey, nullptr);
-    const bool ok = check != nullptr && EVP_PKEY_pairwise_check(check) == 1;
-    EVP_PKEY_CTX_free(check);
-    if (!ok) {
-        throw Failure("ECDSA key does not match its public point");
-    }
+    checkEcPoint(pkey);
     return key;
 }
 
@@ -225,6 +253,22 @@ KeyMaterial::KeyMaterial(EVP_PKEY* pkey) : pkey_(pkey) {
     }
     if (kind_ == KeyKind::ecdsa) {
         curveName(); // rejects curves SSH has no name for
+    }
+}
+
+void KeyMaterial::checkPublicPart() const {
+    switch (kind_) {
+    case KeyKind::rsa:
+        checkRsaParts(getBn(pkey_, OSSL_PKEY_PARAM_RSA_N).get(), getBn(pkey_, OSSL_PKEY_PARAM_RSA_E).get(),
+                      getBn(pkey_, OSSL_PKEY_PARAM_RSA_D).get(), getBn(pkey_, OSSL_PKEY_PARAM_RSA_FACTOR1).get(),
+                      getBn(pkey_, OSSL_PKEY_PARAM_RSA_FACTOR2).get(),
+                      getBn(pkey_, OSSL_PKEY_PARAM_RSA_COEFFICIENT1).get());
+        break;
+    case KeyKind::ecdsa:
+        checkEcPoint(pkey_);
+        break;
+    case KeyKind::ed25519:
+        break; // the public key is always computed from the seed
     }
 }
 
@@ -418,8 +462,9 @@ SecretBytes KeyMaterial::ppkPrivateBlob() const {
     return SecretBytes(w.bytes());
 }
 
-std::shared_ptr<KeyMaterial> KeyMaterial::fromPpk(const std::string& type, const Bytes& publicBlob,
-                                                  const Bytes& privateBlob) {
+namespace {
+
+std::shared_ptr<KeyMaterial> fromPpkParts(const std::string& type, const Bytes& publicBlob, const Bytes& privateBlob) {
     Reader pub(publicBlob);
     Reader priv(privateBlob);
     if (pub.text() != type) {
@@ -432,6 +477,9 @@ std::shared_ptr<KeyMaterial> KeyMaterial::fromPpk(const std::string& type, const
     }
     if (type.rfind("ecdsa-sha2-", 0) == 0) {
         const std::string curve = pub.text();
+        if (type != "ecdsa-sha2-" + curve) {
+            throw Failure("ECDSA key names two curves");
+        }
         const Bytes point = pub.string();
         Bn d(priv.mpint());
         return ecFromParts(curve, point, d.get());
@@ -446,6 +494,19 @@ std::shared_ptr<KeyMaterial> KeyMaterial::fromPpk(const std::string& type, const
         return ed25519FromSeed(little.bytes.data(), pk.data());
     }
     throw Failure("unsupported key type " + type);
+}
+
+} // namespace
+
+std::shared_ptr<KeyMaterial> KeyMaterial::fromPpk(const std::string& type, const Bytes& publicBlob,
+                                                  const Bytes& privateBlob) {
+    const std::shared_ptr<KeyMaterial> key = fromPpkParts(type, publicBlob, privateBlob);
+    // The file's public blob must be exactly the one the private part rebuilds: no trailing
+    // bytes, no curve other than the declared algorithm's, no other key's public part.
+    if (key->sshName() != type || key->publicBlob() != publicBlob) {
+        throw Failure("the private key does not match its public key");
+    }
+    return key;
 }
 
 std::string base64Encode(const uint8_t* data, size_t size) {
@@ -572,6 +633,7 @@ namespace {
 
 const char opensshMagic[] = "openssh-key-v1"; // followed by its NUL in the file
 constexpr unsigned bcryptRounds = 16;
+constexpr uint32_t maxBcryptRounds = 256;
 
 struct CipherInfo {
     const char* name;
@@ -676,7 +738,9 @@ std::shared_ptr<KeyMaterial> readOpenSshPrivateKey(const Bytes& data, const std:
         Reader options(kdfOptions);
         const Bytes salt = options.string();
         const uint32_t rounds = options.u32();
-        if (rounds == 0 || rounds > 1024 || section.bytes.size() % cipher->blockSize != 0) {
+        // The rounds are paid before the passphrase can be checked: a hostile file may cost a
+        // couple of seconds, no more (ssh-keygen writes 16, and 100 for its strong setting).
+        if (rounds == 0 || rounds > maxBcryptRounds || section.bytes.size() % cipher->blockSize != 0) {
             throw Failure("invalid key encryption parameters");
         }
         SecretBytes derived(Bytes(cipher->keyLen + 16));

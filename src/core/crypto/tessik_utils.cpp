@@ -1,6 +1,12 @@
 #include "core/crypto/tessik_utils.h"
 
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <functional>
 #include <stdexcept>
+#include <variant>
 
 namespace strovane {
 
@@ -298,6 +304,38 @@ QString TessikUtils::convertPrivateKeyToPkcs8(const QString& privateKey) {
         sshKey->dispose();
         throw;
     }
+}
+
+namespace {
+
+// Runs `operation` on a worker thread; its failure is thrown again here, whatever its type.
+QCoro::Task<QString> offThread(std::function<QString()> operation) {
+    using Outcome = std::variant<QString, std::exception_ptr>;
+    QFuture<Outcome> future = QtConcurrent::run([operation = std::move(operation)]() -> Outcome {
+        try {
+            return operation();
+        } catch (...) {
+            return std::current_exception();
+        }
+    });
+    Outcome outcome = co_await future;
+    if (auto* error = std::get_if<std::exception_ptr>(&outcome))
+        std::rethrow_exception(*error);
+    co_return std::get<QString>(std::move(outcome));
+}
+
+} // namespace
+
+QCoro::Task<QString> TessikUtils::publicKeyFromPrivatePemAsync(QString pem, QString passphrase) {
+    return offThread([pem = std::move(pem), passphrase = std::move(passphrase)] {
+        return publicKeyFromPrivatePem(pem, passphrase);
+    });
+}
+
+QCoro::Task<QString> TessikUtils::puttyPublicKeyFromPpkStringAsync(QString ppk, QString passphrase) {
+    return offThread([ppk = std::move(ppk), passphrase = std::move(passphrase)] {
+        return puttyPublicKeyFromPpkString(ppk, passphrase);
+    });
 }
 
 } // namespace strovane

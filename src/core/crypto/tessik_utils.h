@@ -2,6 +2,7 @@
 
 #include "platform/native_keys/tessik_handles.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <memory>
@@ -45,6 +46,11 @@ public:
     // The one-line OpenSSH public key, with the key's comment appended when it has one.
     static QString publicKeyFromPrivatePem(const QString& pem, const QString& passphrase = QString());
     static QString puttyPublicKeyFromPpkString(const QString& ppk, const QString& passphrase = QString());
+    // The same two, run on a worker thread. Opening a protected key first derives a key from the
+    // passphrase with the file's own cost settings, which may take seconds: the user interface
+    // calls these so that it keeps answering meanwhile.
+    static QCoro::Task<QString> publicKeyFromPrivatePemAsync(QString pem, QString passphrase = QString());
+    static QCoro::Task<QString> puttyPublicKeyFromPpkStringAsync(QString ppk, QString passphrase = QString());
     // Never throws for bad input.
     static PrivateKeyPassphraseRequirement privateKeyPassphraseRequirement(const QString& pem);
     static QString convertPrivateKeyToPkcs8(const QString& privateKey);

@@ -1,11 +1,16 @@
 #include "core/crypto/tessik_utils.h"
+#include "support/wait.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QMessageAuthenticationCode>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace strovane {
 namespace {
@@ -354,6 +359,165 @@ TEST(TessikUtilsTest, DamagedKeyFilesNeverCrash) {
         } catch (const TessikException&) {
         }
     }
+}
+
+} // namespace
+} // namespace strovane
+
+namespace strovane {
+namespace {
+
+QByteArray sshString(const QByteArray& bytes) {
+    QByteArray out(4, '\0');
+    const quint32 n = quint32(bytes.size());
+    out[0] = char(n >> 24);
+    out[1] = char(n >> 16);
+    out[2] = char(n >> 8);
+    out[3] = char(n);
+    return out + bytes;
+}
+
+// The parts of an unencrypted version 3 PuTTY key file, written back with a valid MAC.
+struct PlainPpk {
+    QString algorithm;
+    QString comment;
+    QByteArray publicBlob;
+    QByteArray privateBlob;
+
+    static PlainPpk read(const QString& text) {
+        PlainPpk f;
+        const QStringList lines = text.split('\n');
+        auto block = [&](qsizetype at) {
+            const int count = lines[at].section(": ", 1).toInt();
+            return QByteArray::fromBase64(lines.mid(at + 1, count).join("").toLatin1());
+        };
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].startsWith("PuTTY-User-Key-File-3: "))
+                f.algorithm = lines[i].section(": ", 1);
+            else if (lines[i].startsWith("Comment: "))
+                f.comment = lines[i].section(": ", 1);
+            else if (lines[i].startsWith("Public-Lines: "))
+                f.publicBlob = block(i);
+            else if (lines[i].startsWith("Private-Lines: "))
+                f.privateBlob = block(i);
+        }
+        return f;
+    }
+
+    QString text() const {
+        auto wrapped = [](const QByteArray& data) {
+            const QString b64 = QString::fromLatin1(data.toBase64());
+            QStringList lines;
+            for (qsizetype i = 0; i < b64.size(); i += 64)
+                lines << b64.mid(i, 64);
+            return QString::number(lines.size()) + "\n" + lines.join('\n') + "\n";
+        };
+        const QByteArray macInput = sshString(algorithm.toUtf8()) + sshString("none") + sshString(comment.toUtf8()) +
+                                    sshString(publicBlob) + sshString(privateBlob);
+        const QByteArray mac = QMessageAuthenticationCode::hash(macInput, QByteArray(), QCryptographicHash::Sha256);
+        return "PuTTY-User-Key-File-3: " + algorithm + "\nEncryption: none\nComment: " + comment +
+               "\nPublic-Lines: " + wrapped(publicBlob) + "Private-Lines: " + wrapped(privateBlob) +
+               "Private-MAC: " + QString::fromLatin1(mac.toHex()) + "\n";
+    }
+};
+
+void expectRefused(const std::function<void()>& read, const char* text, const char* name) {
+    try {
+        read();
+        ADD_FAILURE() << name << ": read a key whose public part is not its own";
+    } catch (const TessikException& error) {
+        EXPECT_STREQ(error.what(), text) << name;
+    }
+}
+
+TEST(TessikUtilsTest, KeysWhosePublicPartIsNotTheirOwnAreRefused) {
+    // A PEM ECDSA key carrying another key's public point.
+    const QByteArray mine = pemBody(TessikUtils::convertPrivateKeyToPkcs8(
+        TessikUtils::generateSshEcKeyPair("c", EcCurve::nistP256, QString()).privateKeyString));
+    const QByteArray other = pemBody(TessikUtils::convertPrivateKeyToPkcs8(
+        TessikUtils::generateSshEcKeyPair("c", EcCurve::nistP256, QString()).privateKeyString));
+    const QByteArray pointTag("\x03\x42\x00\x04", 4);
+    ASSERT_GT(mine.indexOf(pointTag), 0);
+    ASSERT_GT(other.indexOf(pointTag), 0);
+    QByteArray swapped = mine;
+    swapped.replace(mine.indexOf(pointTag), 68, other.mid(other.indexOf(pointTag), 68));
+    ASSERT_NE(swapped, mine);
+    const QString pem = rewrap("PRIVATE KEY", swapped);
+    EXPECT_FALSE(TessikUtils::publicKeyFromPrivatePem(rewrap("PRIVATE KEY", mine)).isEmpty());
+    expectRefused([&] { TessikUtils::publicKeyFromPrivatePem(pem); }, "SshPrivateKey_from_pem failed", "EC PEM");
+    EXPECT_THROW(TessikUtils::convertPrivateKeyToPkcs8(pem), TessikException);
+
+    // PuTTY files: trailing bytes in the public blob, a curve other than the declared one, and
+    // another RSA key's public part.
+    const PlainPpk ec =
+        PlainPpk::read(TessikUtils::generatePuttyEcKeyPair("c", EcCurve::nistP256, QString()).privateKeyString);
+    EXPECT_FALSE(TessikUtils::puttyPublicKeyFromPpkString(ec.text()).isEmpty());
+    PlainPpk trailing = ec;
+    trailing.publicBlob += QByteArray(4, '\0');
+
+    PlainPpk otherCurve =
+        PlainPpk::read(TessikUtils::generatePuttyEcKeyPair("c", EcCurve::nistP384, QString()).privateKeyString);
+    otherCurve.algorithm = "ecdsa-sha2-nistp256";
+    otherCurve.publicBlob.replace("ecdsa-sha2-nistp384", "ecdsa-sha2-nistp256");
+
+    PlainPpk rsa = PlainPpk::read(TessikUtils::generatePuttyRsaKeyPair(1024, "c", QString()).privateKeyString);
+    rsa.publicBlob =
+        PlainPpk::read(TessikUtils::generatePuttyRsaKeyPair(1024, "c", QString()).privateKeyString).publicBlob;
+
+    const std::pair<const char*, PlainPpk> cases[] = {
+        {"trailing bytes", trailing}, {"other curve", otherCurve}, {"other RSA public part", rsa}};
+    for (const auto& [name, file] : cases) {
+        const QString text = file.text();
+        expectRefused([&] { TessikUtils::puttyPublicKeyFromPpkString(text); }, "PuttyPpk_parse failed", name);
+    }
+}
+
+// Key derivation paid before the passphrase is checked: files as ssh-keygen and puttygen write
+// them, even with strong settings, read; a file asking for more is refused without deriving.
+TEST_F(KeyInteropTest, KeyDerivationCostOfAFileIsCapped) {
+    run("ssh-keygen", {"-q", "-t", "ed25519", "-a", "100", "-N", "pw", "-f", path("strong")});
+    EXPECT_FALSE(TessikUtils::publicKeyFromPrivatePem(readFile("strong"), "pw").isEmpty());
+    run("ssh-keygen", {"-q", "-t", "ed25519", "-a", "257", "-N", "pw", "-f", path("hostile")});
+    expectRefused([&] { TessikUtils::publicKeyFromPrivatePem(readFile("hostile"), "pw"); },
+                  "SshPrivateKey_from_pem failed", "bcrypt rounds");
+
+    writeFile("pass", "pw");
+    run("puttygen", {"-q", "-t", "ed25519", "-o", path("strong.ppk"), "--ppk-param", "memory=8192,passes=32",
+                     "--new-passphrase", path("pass")});
+    EXPECT_FALSE(TessikUtils::puttyPublicKeyFromPpkString(readFile("strong.ppk"), "pw").isEmpty());
+    run("puttygen", {"-q", "-t", "ed25519", "-o", path("hostile.ppk"), "--ppk-param", "memory=262152,passes=1",
+                     "--new-passphrase", path("pass")});
+    expectRefused([&] { TessikUtils::puttyPublicKeyFromPpkString(readFile("hostile.ppk"), "pw"); },
+                  "PuttyPpk_decrypt failed", "Argon2 memory");
+    // Passes beyond the budget at the default memory, rewritten rather than made (that would
+    // cost the derivation).
+    QString longer = readFile("strong.ppk");
+    ASSERT_TRUE(longer.contains("Argon2-Passes: 32"));
+    longer.replace("Argon2-Passes: 32", "Argon2-Passes: 129");
+    expectRefused([&] { TessikUtils::puttyPublicKeyFromPpkString(longer, "pw"); }, "PuttyPpk_decrypt failed",
+                  "Argon2 passes");
+}
+
+} // namespace
+} // namespace strovane
+
+namespace strovane {
+namespace {
+
+TEST(TessikUtilsTest, ProtectedKeysOpenOnAWorkerThread) {
+    const GeneratedKeyPair ssh = TessikUtils::generateSshEd25519KeyPair("c", "pw");
+    const GeneratedKeyPair putty = TessikUtils::generatePuttyEd25519KeyPair("c", "pw");
+    EXPECT_EQ(test::wait(TessikUtils::publicKeyFromPrivatePemAsync(ssh.privateKeyString, "pw")), ssh.publicKeyString);
+    EXPECT_EQ(test::wait(TessikUtils::puttyPublicKeyFromPpkStringAsync(putty.privateKeyString, "pw")),
+              putty.publicKeyString);
+    // Failures arrive as the synchronous operations raise them.
+    try {
+        test::wait(TessikUtils::puttyPublicKeyFromPpkStringAsync(putty.privateKeyString));
+        ADD_FAILURE() << "an encrypted key file was read without a passphrase";
+    } catch (const TessikException& error) {
+        EXPECT_STREQ(error.what(), "PPK is encrypted");
+    }
+    EXPECT_THROW(test::wait(TessikUtils::publicKeyFromPrivatePemAsync(ssh.privateKeyString, "wrong")), TessikException);
 }
 
 } // namespace
