@@ -316,6 +316,18 @@ QString StringHelper::jsonEncodeSafe(const QVariant& value) {
     return converted ? writeCompact(*converted) : encodeFailed();
 }
 
+QString StringHelper::jsonEncodeSafe(const OrderedMembers& members) {
+    QString out = QStringLiteral("{");
+    for (const auto& [key, value] : members) {
+        if (!isWritable(value))
+            return encodeFailed();
+        if (out.size() > 1)
+            out += QLatin1Char(',');
+        out += writeCompact(QJsonValue(key)) + QLatin1Char(':') + writeCompact(value);
+    }
+    return out + QLatin1Char('}');
+}
+
 QJsonValue StringHelper::jsonDecodeSafe(const QString& text) {
     if (text.isEmpty())
         return QJsonValue(QStringLiteral(""));
@@ -471,11 +483,8 @@ QString StringHelper::cleanVandryUrl(const QString& url, const VandryDomains& do
 }
 
 QString StringHelper::writeSecurePasswordOrSensitive(const QString& value, int type) {
-    // QJsonObject writes its members in key order, which is the required order here: "Data", then "Type".
-    QJsonObject wrapper;
-    wrapper.insert(QStringLiteral("Data"), value.isNull() ? QStringLiteral("") : value);
-    wrapper.insert(QStringLiteral("Type"), type);
-    return jsonEncodeSafe(wrapper);
+    return jsonEncodeSafe(OrderedMembers{{QStringLiteral("Data"), value.isNull() ? QStringLiteral("") : value},
+                                         {QStringLiteral("Type"), type}});
 }
 
 int StringHelper::caseInsensitiveCompare(const QString& a, const QString& b) {

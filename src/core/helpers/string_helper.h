@@ -33,6 +33,10 @@ public:
     static QString jsonEncodeSafe(const QJsonArray& value);
     static QString jsonEncodeSafe(const QString& value);
     static QString jsonEncodeSafe(const QVariant& value);
+    // An object whose members come out in the order given: for texts whose member order is part of
+    // their form. Nested objects come out in key order.
+    using OrderedMembers = QList<std::pair<QString, QJsonValue>>;
+    static QString jsonEncodeSafe(const OrderedMembers& members);
     // Records that write themselves to JSON (a toJson() giving a QJsonObject, QJsonArray or QJsonValue; not
     // QJsonDocument's text, which would otherwise sneak in as a string).
     template <class T>

@@ -3,14 +3,17 @@
 #include "core/i18n/i18n_log.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 // Resources of a static library are registered by hand, once, outside any namespace.
@@ -38,13 +41,91 @@ int lineOfOffset(const QByteArray& data, int offset) {
     return static_cast<int>(data.left(offset).count('\n')) + 1;
 }
 
-QString valueText(const QJsonValue& value) {
+// A number written with a fraction or an exponent ("1.0", "1e3") prints as a real does: with a
+// fractional part ("1.0", "1000.0"); one written as an integer prints without ("42").
+QString realText(double d) {
+    const double magnitude = std::fabs(d);
+    if (d == 0 || (magnitude >= 1e-6 && magnitude < 1e21)) {
+        QString text = QString::number(d, 'f', QLocale::FloatingPointShortest);
+        if (!text.contains(QLatin1Char('.')))
+            text += QStringLiteral(".0");
+        return text;
+    }
+    QString text = QString::number(d, 'e', QLocale::FloatingPointShortest);
+    // "1e-07" reads "1e-7".
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    while (e >= 0 && text.size() > e + 3 && text.at(e + 2) == QLatin1Char('0'))
+        text.remove(e + 2, 1);
+    return text;
+}
+
+// The names of the top-level members whose value is a number written with a fraction or an
+// exponent. The JSON reader keeps no trace of how a number was written, so the text is scanned
+// (it has already been parsed, so it is well formed).
+QSet<QString> realLiteralKeys(const QByteArray& data) {
+    QSet<QString> keys;
+    const char* p = data.constData();
+    const char* end = p + data.size();
+    const auto skipWs = [&] {
+        while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
+            ++p;
+    };
+    const auto skipString = [&] {
+        for (++p; p < end && *p != '"'; ++p)
+            if (*p == '\\')
+                ++p;
+        ++p;
+    };
+    skipWs();
+    if (p >= end || *p != '{')
+        return keys;
+    ++p;
+    while (true) {
+        skipWs();
+        if (p >= end || *p != '"')
+            return keys;
+        const char* keyStart = p;
+        skipString();
+        const QByteArray keyLiteral(keyStart, p - keyStart);
+        skipWs();
+        ++p; // ':'
+        skipWs();
+        const char* valueStart = p;
+        int depth = 0;
+        while (p < end) {
+            if (*p == '"') {
+                skipString();
+                continue;
+            }
+            if (*p == '{' || *p == '[')
+                ++depth;
+            else if (*p == '}' || *p == ']')
+                --depth;
+            if (depth < 0 || (depth == 0 && *p == ','))
+                break;
+            ++p;
+        }
+        const QByteArray value = QByteArray(valueStart, p - valueStart).trimmed();
+        if (!value.isEmpty() && (value.at(0) == '-' || (value.at(0) >= '0' && value.at(0) <= '9')) &&
+            (value.contains('.') || value.contains('e') || value.contains('E'))) {
+            const QJsonDocument key = QJsonDocument::fromJson('[' + keyLiteral + ']');
+            keys.insert(key.array().at(0).toString());
+        }
+        if (p >= end || *p != ',')
+            return keys;
+        ++p;
+    }
+}
+
+QString valueText(const QJsonValue& value, bool realLiteral) {
     switch (value.type()) {
     case QJsonValue::String:
         return value.toString();
     case QJsonValue::Bool:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double:
+        if (realLiteral)
+            return realText(value.toDouble());
         return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     case QJsonValue::Null:
         return QStringLiteral("null");
@@ -80,8 +161,9 @@ std::shared_ptr<const TranslationBundle> readBundle(const QString& path) {
     }
     auto bundle = std::make_shared<TranslationBundle>();
     const QJsonObject object = document.object();
+    const QSet<QString> reals = realLiteralKeys(data);
     for (auto it = object.begin(); it != object.end(); ++it)
-        bundle->insert(it.key(), valueText(it.value()));
+        bundle->insert(it.key(), valueText(it.value(), reals.contains(it.key())));
     return bundle;
 }
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <filesystem>
@@ -240,7 +241,9 @@ void WindowsAppDataMigrationHelper::replayLog(const QString& folder) {
     if (!file.open(QIODevice::ReadOnly)) {
         failure = file.errorString();
     } else {
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        // Lines end with LF, CR LF or a lone CR (a log edited or copied on Windows).
+        static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(lineBreak);
         file.close();
         for (const QString& line : lines) {
             if (line.trimmed().isEmpty())

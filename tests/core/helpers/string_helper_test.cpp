@@ -150,6 +150,13 @@ TEST_F(StringHelperLogTest, EncodeWritesCompactJsonWithoutInvisibleCharacters) {
          QStringLiteral(R"(["d"])")},
         {"self-writing record", StringHelper::jsonEncodeSafe(SelfWriting{QStringLiteral("n")}),
          QStringLiteral(R"({"name":"n"})")},
+        {"members in the order given",
+         StringHelper::jsonEncodeSafe(StringHelper::OrderedMembers{{QStringLiteral("sub"), QStringLiteral("s\u200B")},
+                                                                   {QStringLiteral("name"), QJsonValue()},
+                                                                   {QStringLiteral("email"), 2},
+                                                                   {QStringLiteral("a"), nested}}),
+         QStringLiteral(R"({"sub":"s","name":null,"email":2,"a":{"a":{"x":"y"},"b":[1,2.5,true,null]}})")},
+        {"ordered, empty", StringHelper::jsonEncodeSafe(StringHelper::OrderedMembers{}), QStringLiteral("{}")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,10 +175,12 @@ TEST_F(StringHelperLogTest, EncodeOfUnwritableValueGivesEmptyObjectAndLogs) {
         StringHelper::jsonEncodeSafe(QVariant(QVariantMap{{QStringLiteral("bytes"), QByteArray("x")}})),
         StringHelper::jsonEncodeSafe(QJsonArray{1, nan}),
         StringHelper::jsonEncodeSafe(QJsonValue(std::numeric_limits<double>::infinity())),
+        StringHelper::jsonEncodeSafe(
+            StringHelper::OrderedMembers{{QStringLiteral("a"), 1}, {QStringLiteral("n"), nan}}),
     };
     for (const QString& result : results)
         EXPECT_EQ(result, QStringLiteral("{}"));
-    EXPECT_EQ(log().count(QStringLiteral("Error encoding json, couldn't extract invalid character.")), 4);
+    EXPECT_EQ(log().count(QStringLiteral("Error encoding json, couldn't extract invalid character.")), 5);
 }
 
 TEST(StringHelperTest, SensitiveValueWrapper) {

@@ -63,6 +63,8 @@ TEST_F(TranslateTest, ReplacementsAndMissingKeys) {
     EXPECT_EQ(Translate(QStringLiteral("aNumber")), QStringLiteral("42"));
     EXPECT_EQ(Translate(QStringLiteral("aBool")), QStringLiteral("true"));
     EXPECT_EQ(Translate(QStringLiteral("aFraction")), QStringLiteral("0.1"));
+    EXPECT_EQ(Translate(QStringLiteral("aWholeReal")), QStringLiteral("1.0"));
+    EXPECT_EQ(Translate(QStringLiteral("anExponent")), QStringLiteral("1000.0"));
     EXPECT_EQ(Translate(QString()), QString());
 
     // A key no bundle holds comes back as itself, unformatted but still lower-cased on request.

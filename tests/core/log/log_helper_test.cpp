@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -47,11 +47,12 @@ TEST(LogFormatTest, BlockIsExact) {
 }
 
 TEST(LogFormatTest, VersionText) {
-    EXPECT_EQ(PackageInfo::applicationVersion(), PackageInfo::current().version + QStringLiteral(" build 14"));
-    EXPECT_EQ(PackageInfo::applicationVersion(false, true), PackageInfo::current().version);
-    EXPECT_EQ(PackageInfo::applicationVersion(true, false),
-              PackageInfo::current().version.section(QLatin1Char('.'), 0, 1));
-    EXPECT_EQ(PackageInfo::applicationVersion(true, true), PackageInfo::current().version);
+    // The package's build number (10) never shows: the label is always 14.
+    ASSERT_EQ(PackageInfo::current().version, QStringLiteral("2025.3.4"));
+    EXPECT_EQ(PackageInfo::applicationVersion(), QStringLiteral("2025.3.4 build 14"));
+    EXPECT_EQ(PackageInfo::applicationVersion(false, true), QStringLiteral("2025.3.4"));
+    EXPECT_EQ(PackageInfo::applicationVersion(true, false), QStringLiteral("2025.3"));
+    EXPECT_EQ(PackageInfo::applicationVersion(true, true), QStringLiteral("2025.3.4"));
 }
 
 TEST_F(LogHelperTest, NewFileStartsWithHeaderAndBlocksAreSeparatedByAnEmptyLine) {

@@ -185,11 +185,14 @@ TEST_F(MigrationTest, ReplaySkipsBlankLinesKeepsWhitespaceAndDeletes) {
     const QString roamingLog = paths.currentRoamingDirectory() + QLatin1Char('/') + Helper::pendingLogFileName;
     const QString localLog = paths.currentLocalDirectory() + QLatin1Char('/') + Helper::pendingLogFileName;
     write(roamingLog, "[t] first\n\n   \n  [t] indented  \n");
-    write(localLog, "[t] local\n");
+    write(localLog, "[t] local\r\n[t] crlf  \r\n\r\n[t] cr\r[t] last");
     helper.replayPendingLogs();
     EXPECT_EQ(replayed, (QStringList{QStringLiteral("Windows app data migration: [t] first"),
                                      QStringLiteral("Windows app data migration:   [t] indented  "),
-                                     QStringLiteral("Windows app data migration: [t] local")}));
+                                     QStringLiteral("Windows app data migration: [t] local"),
+                                     QStringLiteral("Windows app data migration: [t] crlf  "),
+                                     QStringLiteral("Windows app data migration: [t] cr"),
+                                     QStringLiteral("Windows app data migration: [t] last")}));
     EXPECT_FALSE(QFileInfo::exists(roamingLog));
     EXPECT_FALSE(QFileInfo::exists(localLog));
 }
