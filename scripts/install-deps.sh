@@ -18,6 +18,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
     # running the program without a display
     xvfb xauth fonts-open-sans
+    # registering the program as the handler of its links
+    xdg-utils
 )
 
 missing=()

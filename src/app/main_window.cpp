@@ -2,6 +2,8 @@
 
 #include "app/window_mode.h"
 
+#include <QCloseEvent>
+
 namespace strovane {
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
@@ -13,6 +15,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 SecondaryWindow::SecondaryWindow(const QString& windowTitle, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool) {
     setWindowTitle(windowTitle);
+}
+
+void SecondaryWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
 }
 
 } // namespace strovane

@@ -13,11 +13,15 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
 };
 
-// A secondary window of a process started as "multi_window": frameless, not in the task bar.
+// A secondary window of a process started as "multi_window": frameless, not in the task bar. A
+// close request leaves it open: the main window decides when it is shown or hidden.
 class SecondaryWindow : public QWidget {
     Q_OBJECT
 public:
     explicit SecondaryWindow(const QString& windowTitle, QWidget* parent = nullptr);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 };
 
 } // namespace strovane

@@ -6,6 +6,7 @@
 #include "core/crypto/certificate_trust_store.h"
 #include "core/i18n/app_localizations.h"
 #include "core/i18n/app_localizations_notifier.h"
+#include "core/i18n/relative_time.h"
 #include "core/log/log_helper.h"
 #include "core/migration/stale_install_cleanup_helper.h"
 #include "core/migration/windows_app_data_migration_helper.h"
@@ -17,10 +18,10 @@
 #include "core/rx/ref_holder.h"
 #include "core/secure_storage/strovane_secure_storage.h"
 #include "platform/desktop_integration/single_instance.h"
+#include "platform/desktop_integration/url_scheme.h"
 #include "platform/windowing/monitor.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <QTimer>
 
 namespace strovane {
@@ -88,6 +89,8 @@ bool Startup::startMainWindow() {
         return false;
 
     SharedPreferences& prefs = *preferences_;
+    // Links "strovane:..." open this program.
+    registerUrlScheme(QStringLiteral("strovane"), QCoreApplication::applicationFilePath());
     LogHelper::init();
     if (!prefs.corruptFileNote().isEmpty())
         LogHelper::writeInLog(prefs.corruptFileNote(), LogLevel::warning);
@@ -97,8 +100,11 @@ bool Startup::startMainWindow() {
     PolicyManager::instance().generateWindowsPoliciesFiles(); // in the background, not awaited
     StaleInstallCleanupHelper().queueGhostsForExit(prefs);
     // Update checks start here unless the policy disableAutoUpdater is set.
+    // The monitor under the cursor gives the size limit, and the window opens centred on it.
+    const std::optional<QRect> monitor = getFocusedMonitorGeometry();
     const QSize size = initialWindowSize(prefs.getDouble(QStringLiteral("windowWidth")),
-                                         prefs.getDouble(QStringLiteral("windowHeight")), getFocusedMonitorSize());
+                                         prefs.getDouble(QStringLiteral("windowHeight")),
+                                         monitor ? std::optional(monitorLogicalSize(*monitor, 96)) : std::nullopt);
     prefs.remove(QStringLiteral("windowFullScreen"));
     const bool maximized = prefs.getBool(QStringLiteral("windowMaximized")).value_or(false);
 
@@ -107,6 +113,7 @@ bool Startup::startMainWindow() {
     // The texts of the start-up locale; the locale notifier takes over once the root widget watches it.
     AppLocalizations::setCurrent(AppLocalizations::load(detectPlatformLanguage(
         prefs.getString(QStringLiteral("languageCode")), prefs.getString(QStringLiteral("countryCode")))));
+    RelativeTime::registerProgramPhraseSets();
     prefs.setBool(QStringLiteral("androidNotificationsConfigured"), true);
     // The keys exist before any window can write offline data with them.
     try {
@@ -119,8 +126,8 @@ bool Startup::startMainWindow() {
 
     auto window = std::make_unique<MainWindow>();
     window->resize(size);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window->move(screen->geometry().center() - window->rect().center());
+    if (monitor)
+        window->move(monitor->center() - window->rect().center());
     window->setMinimumSize(MainWindowGeometry::minimumWidth, MainWindowGeometry::minimumHeight);
     if (maximized)
         window->showMaximized();

@@ -19,7 +19,7 @@ QSize monitorLogicalSize(const QRect& physical, double dpi) {
     return QSize(width, height - kHeightMargin);
 }
 
-std::optional<QSize> getFocusedMonitorSize() {
+std::optional<QRect> getFocusedMonitorGeometry() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return std::nullopt;
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
@@ -27,8 +27,15 @@ std::optional<QSize> getFocusedMonitorSize() {
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return std::nullopt;
+    return screen->geometry();
+}
+
+std::optional<QSize> getFocusedMonitorSize() {
+    const std::optional<QRect> geometry = getFocusedMonitorGeometry();
+    if (!geometry)
+        return std::nullopt;
     // Qt reports geometry in logical pixels already, so the scale is 1 here.
-    return monitorLogicalSize(screen->geometry(), kReferenceDpi);
+    return monitorLogicalSize(*geometry, kReferenceDpi);
 }
 
 } // namespace strovane

@@ -16,4 +16,7 @@ QSize monitorLogicalSize(const QRect& physical, double dpi);
 // screen can be queried.
 std::optional<QSize> getFocusedMonitorSize();
 
+// The full rectangle of that monitor, in logical pixels of the virtual desktop.
+std::optional<QRect> getFocusedMonitorGeometry();
+
 } // namespace strovane
