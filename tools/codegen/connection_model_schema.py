@@ -6,7 +6,7 @@ import re
 
 SCALARS = {"text", "bool", "int", "real", "datetime", "any", "unknown", "list text"}
 LAYOUTS = {"payload", "own-unknown", "plain"}
-ORDERS = {"alpha", "alpha-isempty-last", "explicit"}
+ORDERS = {"alpha", "alpha-isempty-last", "explicit", "groups"}
 # The only enumerations whose codes are not their indices.
 OWN_CODE_ENUMS = {"CredentialStatus", "FreeRDPCodecLevel", "JumpDesktopDepth", "PamOtpSourceMode",
                   "PasswordTemplateExpiration", "RDPGatewayCredentialsSource", "RDPKeyMask", "VNCKeySymbol",
@@ -144,6 +144,44 @@ def _check_type(s, rname, key, t):
     s.errors.append(f"{rname}.{key}: unknown type '{t}'")
 
 
+def type_class(t):
+    """The word a per-type count goes by: "text", "enum", "rec", "list rec", "list text"..."""
+    words = t.split(" ")
+    return " ".join(words[:2]) if words[0] == "list" else words[0]
+
+
+def _check_type_counts(s, name, expected, own):
+    counts = {}
+    for f in own:
+        c = type_class(f["type"])
+        counts[c] = counts.get(c, 0) + 1
+    for c in sorted(set(counts) | set(expected)):
+        if counts.get(c, 0) != expected.get(c, 0):
+            s.errors.append(f"{name}: {counts.get(c, 0)} fields of type {c}, expected {expected.get(c, 0)}")
+
+
+def _check_groups(s, name, r, keys):
+    """Records ordered by named groups: the groups follow one another in the stated order and sizes, cover
+    every own key, and each is alphabetical (case-insensitive)."""
+    groups = r.get("groups")
+    if not groups:
+        s.errors.append(f"{name}: order 'groups' needs a \"groups\" list of [name, key count]")
+        return
+    names = [g[0] for g in groups]
+    if len(set(names)) != len(names):
+        s.errors.append(f"{name}: group named twice")
+    total = sum(g[1] for g in groups)
+    if total != len(keys):
+        s.errors.append(f"{name}: groups hold {total} keys, the record has {len(keys)}")
+        return
+    pos = 0
+    for gname, count in groups:
+        part = [k.lower() for k in keys[pos:pos + count]]
+        if part != sorted(part):
+            s.errors.append(f"{name}: group {gname} is not in case-insensitive alphabetical order")
+        pos += count
+
+
 def _derive(s):
     for p in s.pending:
         if p in s.records:
@@ -176,7 +214,11 @@ def _derive(s):
             s.errors.append(f"{name}: keys are not in case-insensitive alphabetical order")
         if r.get("order") == "alpha-isempty-last" and (not keys or keys[-1] != "IsEmpty" or low[:-1] != sorted(low[:-1])):
             s.errors.append(f"{name}: keys are not alphabetical with IsEmpty last")
+        if r.get("order") == "groups":
+            _check_groups(s, name, r, keys)
         exp = r.get("expect", {})
+        if "types" in exp:
+            _check_type_counts(s, name, exp["types"], own)
         if exp.get("keys") != len(own):
             s.errors.append(f"{name}: {len(own)} own keys, expected {exp.get('keys')}")
         if own and exp.get("first") != keys[0]:

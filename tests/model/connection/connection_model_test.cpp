@@ -486,10 +486,16 @@ TEST(ConnectionModelTest, WholeEntryReadAndWrittenBackIsEqualJson) {
     for (auto it = in.begin(); it != in.end(); ++it) {
         const QString k = it.key();
         if (k == "MetaInformation" || k == "Citrix" || k == "Web" || k == "Events" || k == "OTP" || k == "Children" ||
-            k == "SortPriority" || k == "UpdateDateTime")
+            k == "SortPriority" || k == "UpdateDateTime" || k == "Credentials")
             continue; // generated records add their null keys; compared below
         EXPECT_EQ(out.value(k), it.value()) << k.toStdString();
     }
+    // The credentials payload keeps its declared keys only.
+    const QJsonObject cred = out.value("Credentials").toObject();
+    EXPECT_EQ(cred.size(), 600);
+    EXPECT_EQ(cred.value("UserName").toString(), "admin");
+    EXPECT_EQ(cred.value("SafePassword").toString(), "AAAA");
+    EXPECT_FALSE(cred.contains("Nested"));
     EXPECT_EQ(out.value("SortPriority").toInteger(), 2);
     EXPECT_EQ(out.value("UpdateDateTime").toString(), "2024-05-07T08:00:00.000");
     EXPECT_EQ(out.value("MetaInformation").toObject().value("Cost").toDouble(), 12.5);
