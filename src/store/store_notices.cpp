@@ -9,6 +9,16 @@ std::shared_ptr<StoreNotices>& installed() {
 }
 } // namespace
 
+QCoro::Task<void> StoreNotices::saveForceOffline(bool) {
+    co_return;
+}
+QCoro::Task<void> StoreNotices::reloadAfterReconnect() {
+    co_return;
+}
+QCoro::Task<void> StoreNotices::refreshVaultEntries(QString, bool) {
+    co_return;
+}
+
 StoreNotices& StoreNotices::current() {
     return *installed();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,21 @@ public:
     virtual void showWarning(const QString& /*titleKey*/, const QString& /*messageKey*/) {}
     // True while a Zorv server data source is the one loaded.
     virtual bool isZorv() { return false; }
+
+    // ---- offline state ----
+    // Whether the lock screen is showing.
+    virtual bool isLockScreenShowing() { return false; }
+    // Re-reads the polled data sources from the application database and restarts background polling of servers
+    // and cloud organisations.
+    virtual void restartPolling() {}
+    virtual void cancelPolling() {}
+    // Stores the forced-offline choice in the offline options; throws when it cannot.
+    virtual QCoro::Task<void> saveForceOffline(bool forceOffline);
+    // The network is back: reload the current data source, or keep the lock screen in front while locked.
+    virtual QCoro::Task<void> reloadAfterReconnect();
+    // Fetches a vault's entries from the network, skipping the cache (the entries service stores them as usual).
+    // Throws on failure.
+    virtual QCoro::Task<void> refreshVaultEntries(QString /*vaultId*/, bool /*isZorv*/);
 
     static StoreNotices& current();
     static void install(std::shared_ptr<StoreNotices> notices);
