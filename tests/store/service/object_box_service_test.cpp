@@ -166,6 +166,45 @@ TEST_F(ObjectBoxServiceTest, FullStoreRecoveryTable) {
     }
 }
 
+TEST_F(ObjectBoxServiceTest, ARealFullStoreFreesOldEntriesOrDropsTheWrite) {
+    struct Case {
+        const char* name;
+        qint64 fillerAge; // age of the rows that fill the store
+        bool written;
+    };
+    const Case cases[] = {{"old rows make room", 40 * kDay, true},
+                          {"young rows stay, the write is dropped", kDay, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A small store of its own, filled until it refuses growth.
+        auto store = Store::open(home_.path() + QStringLiteral("/small%1").arg(++n), getObjectBoxModel(), 256);
+        const QString payload(2000, QLatin1Char('x'));
+        int filled = 0;
+        try {
+            for (;; ++filled) {
+                OBEntry entry = entryAged(QStringLiteral("fill%1").arg(filled), nowMs(), c.fillerAge);
+                entry.data = payload;
+                store->box<OBEntry>().put(entry);
+            }
+        } catch (const obstore::DbFullException&) {
+        }
+        ASSERT_GT(filled, 10);
+        notices_->toasts.clear();
+        auto write = [&] {
+            OBEntry fresh = entryAged(QStringLiteral("new"), nowMs(), 0);
+            fresh.data = payload;
+            store->box<OBEntry>().put(fresh);
+        };
+        EXPECT_NO_THROW(wait(ObjectBoxService::putWithDbFullRecovery(store, write)));
+        const QStringList ids = entryIds(*store);
+        EXPECT_EQ(ids.contains(QStringLiteral("new")), c.written);
+        EXPECT_EQ(ids.size(), c.written ? 1 : filled);
+        EXPECT_EQ(notices_->toasts.size(), c.written ? 0 : 1);
+        store->close();
+    }
+}
+
 TEST_F(ObjectBoxServiceTest, CleanupRemovesEntriesWithEveryDependentRow) {
     auto store = open(QStringLiteral("deps"));
     std::vector<OBEntry> entries{entryAged(QStringLiteral("old1"), nowMs(), 40 * kDay),
