@@ -20,8 +20,11 @@
 #include "platform/desktop_integration/single_instance.h"
 #include "platform/desktop_integration/url_scheme.h"
 #include "platform/windowing/monitor.h"
+#include "store/service/local_stores_startup.h"
+#include "store/service/object_box_service.h"
 
 #include <QApplication>
+#include <QCoro/QCoroTask>
 #include <QTimer>
 
 namespace strovane {
@@ -38,6 +41,11 @@ Startup::~Startup() {
     // The window and the container go with this object; nothing may reach them afterwards.
     LogHelper::setAdvancedLoggingSource({});
     window_.reset();
+    // Stores still opening finish first, so none is left open behind the closing.
+    if (storesOpening_) {
+        QCoro::waitFor(std::move(*storesOpening_));
+        QCoro::waitFor(ObjectBoxService::closeAll());
+    }
     container_.reset();
     if (processState().preferences == preferences_.get())
         processState().preferences = nullptr;
@@ -123,6 +131,9 @@ bool Startup::startMainWindow() {
     } catch (const std::exception& e) {
         LogHelper::writeInLog(QStringLiteral("Could not prepare the local keys: ") + QString::fromUtf8(e.what()));
     }
+    // The offline cache opens in the background (global store, then every configured data source) and closes
+    // with the process; the task logs its own failures.
+    storesOpening_.emplace(openLocalStoresAtStartup());
 
     auto window = std::make_unique<MainWindow>();
     window->resize(size);

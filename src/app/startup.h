@@ -2,9 +2,11 @@
 
 #include "app/window_mode.h"
 
+#include <QCoro/QCoroTask>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -54,6 +56,8 @@ private:
     std::unique_ptr<rx::ProviderContainer> container_;
     std::unique_ptr<SingleInstance> singleInstance_;
     std::unique_ptr<QWidget> window_;
+    // The main window's process opens the offline cache and closes it when start-up goes.
+    std::optional<QCoro::Task<void>> storesOpening_;
 };
 
 } // namespace strovane

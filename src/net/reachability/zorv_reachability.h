@@ -49,6 +49,7 @@ public:
 
     // Whether the whole device is offline; false until the offline state installs its own check.
     void setDeviceOfflineCheck(std::function<bool()> check) { deviceOfflineCheck_ = std::move(check); }
+    const std::function<bool()>& deviceOfflineCheck() const { return deviceOfflineCheck_; }
 
     void dispose();
 

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace strovane {
+
+namespace appdb {
+struct BusinessApplication;
+struct ZorvApplication;
+} // namespace appdb
+
+// What the local stores tell the layers above them (shell, menu bar, toasts, vault sync). The ui layer fills it;
+// every member has a neutral default so the stores work before that.
+class StoreNotices {
+public:
+    virtual ~StoreNotices() = default;
+
+    // The desktop menu bar takes an updated data-source row.
+    virtual void setBusinessApp(const appdb::BusinessApplication&) {}
+    virtual void setZorvApp(const appdb::ZorvApplication&) {}
+    // The Entra pre-authentication store forgets a removed server's address.
+    virtual void forgetPreAuthentication(const QString& /*serverUrl*/) {}
+    // A toast with a text key of the locale bundles, shown for `durationMs`.
+    virtual void showToast(const QString& /*textKey*/, int /*durationMs*/) {}
+    // A warning dialog with a title key and a message key.
+    virtual void showWarning(const QString& /*titleKey*/, const QString& /*messageKey*/) {}
+    // True while a Zorv server data source is the one loaded.
+    virtual bool isZorv() { return false; }
+
+    // ---- offline state ----
+    // Whether the lock screen is showing.
+    virtual bool isLockScreenShowing() { return false; }
+    // Re-reads the polled data sources from the application database and restarts background polling of servers
+    // and cloud organisations.
+    virtual void restartPolling() {}
+    virtual void cancelPolling() {}
+    // Stores the forced-offline choice in the offline options; throws when it cannot.
+    virtual QCoro::Task<void> saveForceOffline(bool forceOffline);
+    // The network is back: reload the current data source, or keep the lock screen in front while locked.
+    virtual QCoro::Task<void> reloadAfterReconnect();
+    // Fetches a vault's entries from the network, skipping the cache (the entries service stores them as usual).
+    // Throws on failure.
+    virtual QCoro::Task<void> refreshVaultEntries(QString /*vaultId*/, bool /*isZorv*/);
+
+    static StoreNotices& current();
+    static void install(std::shared_ptr<StoreNotices> notices);
+};
+
+} // namespace strovane
