@@ -132,7 +132,7 @@ def _type_target(t):
 def _check_type(s, rname, key, t):
     if t in SCALARS:
         return
-    if t.startswith("enum "):
+    if t.startswith("enum ") or t.startswith("list enum "):
         if _type_target(t) not in s.enums:
             s.errors.append(f"{rname}.{key}: unknown enumeration {_type_target(t)}")
         return
@@ -250,6 +250,7 @@ def _derive(s):
 
     for name in s.records:
         resolve(name)
+
     for name, r in s.records.items():
         members = set()
         for f in r["all"]:
