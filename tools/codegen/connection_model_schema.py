@@ -251,6 +251,17 @@ def _derive(s):
     for name in s.records:
         resolve(name)
 
+    # A record without a search list of its own searches as its base does.
+    def inherit_search(name, seen=()):
+        r = s.records[name]
+        if "search" not in r and r.get("base") and r["base"] in s.records and name not in seen:
+            base_search = inherit_search(r["base"], seen + (name,))
+            if base_search:
+                r["search"] = list(base_search)
+        return r.get("search", [])
+
+    for name in s.records:
+        inherit_search(name)
     for name, r in s.records.items():
         members = set()
         for f in r["all"]:
