@@ -5,6 +5,8 @@
 #include "model/connection/generated/connection.h"
 #include "model/connection/generated/connection_meta_information.h"
 #include "model/connection/generated/credentials_connection.h"
+#include "model/connection/generated/pam_connection.h"
+#include "model/connection/generated/putty_connection.h"
 #include "model/connection/generated/rdp_connection.h"
 #include "model/connection/generated/web_connection.h"
 
@@ -52,7 +54,7 @@ QByteArray entryJson(int i) {
         web.setZoomFactor(100);
         c.setWeb(web);
     }
-    // Credentials and RDP payloads as other clients write them.
+    // Credentials, RDP, PuTTY and PAM payloads as other clients write them.
     c.setCredentials(CredentialsConnection::fromJson(QByteArrayView(
         QStringLiteral(
             R"({"UnknownProperties":null,"CredentialType":0,"UserName":"svc_%1","Domain":"CORP",)"
@@ -61,8 +63,29 @@ QByteArray entryJson(int i) {
             .toUtf8())));
     if (i % 3 == 1)
         c.setRdp(RDPConnection::fromJson(QByteArrayView(
-            R"({"UnknownProperties":null,"ScreenSize":15,"ScreenColor":4,"KeepAlive":true,"UsesClipboard":true,)"
-            R"("UsesPrinters":false,"AuthentificationLevel":3,"ConnectionBar":true})")));
+            QStringLiteral(
+                R"({"UnknownProperties":null,"UserName":"admin%1","Domain":"CORP","ScreenSizingMode":1,)"
+                R"("SafePassword":"AQAAAAEAACcQAAAAEGx0aGlzaXNub3RhcmVhbHNlY3JldA==","KeepAliveInterval":60,)"
+                R"("RedirectedDrives":["C:",null],"AlternateKeyMask":131072,"GatewayUsageMethod":1,"IsEmpty":false})")
+                .arg(i)
+                .toUtf8())));
+    if (i % 5 == 2)
+        c.setPutty(PuttyConnection::fromJson(QByteArrayView(
+            QStringLiteral(R"({"UnknownProperties":null,"Host":"jump%1.corp.example.test","Port":22,"ProtocolType":0,)"
+                           R"("LoginName":"root","SafePassword":"AQAAAAEAACcQAAAAEGx0aGlzaXNub3RhcmVhbHNlY3JldA==",)"
+                           R"("KeepAliveInterval":30,"FontName":"Consolas","FontSize":11.0,"SessionData":{"x":[1,2]}})")
+                .arg(i)
+                .toUtf8())));
+    if (i % 7 == 3)
+        c.setPam(PamConnection::fromJson(QByteArrayView(
+            QStringLiteral(
+                R"({"UnknownProperties":null,"Username":"svc_sql%1","Domain":"CORP","PamType":1,"Status":8,)"
+                R"("SafePassword":"AQAAAAEAACcQAAAAEGx0aGlzaXNub3RhcmVhbHNlY3JldA==","EnabledTemplateCommandType":[1,2],)"
+                R"("Heartbeat":{"ScheduleAtDateTime":"2025-01-02T03:04:05Z","ScheduleFrequency":1,"ScheduleMode":1},)"
+                R"("Checkouts":[{"ID":"c%1","Status":1,"Duration":60,"CheckoutDateTime":"2025-01-02T03:04:05Z",)"
+                R"("TicketsSelection":[{"Code":"T-1"}]}],"LastPasswordUpdate":"2025-01-01T00:00:00Z"})")
+                .arg(i)
+                .toUtf8())));
     return c.toJsonText();
 }
 
@@ -144,6 +167,7 @@ void BM_HeldBytesPerEntry(benchmark::State& state) {
         benchmark::DoNotOptimize(held);
     }
     state.counters["bytes_per_held_entry"] = perEntry;
+    // Fourteen members on every entry, plus the RDP, PuTTY and PAM payloads on a share of them.
     state.counters["members_set_per_entry"] = 14;
 }
 BENCHMARK(BM_HeldBytesPerEntry)->Iterations(1)->Unit(benchmark::kMillisecond);
