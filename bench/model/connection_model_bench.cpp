@@ -1,12 +1,14 @@
 // Reads and writes a synthetic vault of 10,000 entries through the generated connection model:
 // web, RDP, credential entries (an outside-provider block and a ten-item password list) and data
-// entries of several kinds. Reports entries per second, the bytes one held entry costs, and how
-// our read compares with a bare QJsonDocument::fromJson over the same bytes (goal: at most 2x; an
-// entry with a dozen members set below 4 KiB).
+// entries of several kinds, with PuTTY and PAM payloads on a share of them. Reports entries per second, the bytes one
+// held entry costs, and how our read compares with a bare QJsonDocument::fromJson over the same bytes (goal: at most
+// 2x; an entry with a dozen members set below 4 KiB).
 #include "model/connection/generated/connection.h"
 #include "model/connection/generated/connection_meta_information.h"
 #include "model/connection/generated/credentials_connection.h"
 #include "model/connection/generated/data_entry_connection.h"
+#include "model/connection/generated/pam_connection.h"
+#include "model/connection/generated/putty_connection.h"
 #include "model/connection/generated/rdp_connection.h"
 #include "model/connection/generated/web_connection.h"
 
@@ -102,8 +104,12 @@ QByteArray entryJson(int i) {
     }
     case 1:
         c.setRdp(RDPConnection::fromJson(QByteArrayView(
-            R"({"UnknownProperties":null,"ScreenSize":15,"ScreenColor":4,"KeepAlive":true,"UsesClipboard":true,)"
-            R"("UsesPrinters":false,"AuthentificationLevel":3,"ConnectionBar":true})")));
+            QStringLiteral(
+                R"({"UnknownProperties":null,"UserName":"admin%1","Domain":"CORP","ScreenSizingMode":1,)"
+                R"("SafePassword":"AQAAAAEAACcQAAAAEGx0aGlzaXNub3RhcmVhbHNlY3JldA==","KeepAliveInterval":60,)"
+                R"("RedirectedDrives":["C:",null],"AlternateKeyMask":131072,"GatewayUsageMethod":1,"IsEmpty":false})")
+                .arg(i)
+                .toUtf8())));
         break;
     case 2:
         c.setCredentials(CredentialsConnection::fromJson(QByteArrayView(credentialsJson(i))));
@@ -112,6 +118,23 @@ QByteArray entryJson(int i) {
         c.setDataEntry(DataEntryConnection::fromJson(QByteArrayView(dataEntryJson(i))));
         break;
     }
+    if (i % 5 == 2)
+        c.setPutty(PuttyConnection::fromJson(QByteArrayView(
+            QStringLiteral(R"({"UnknownProperties":null,"Host":"jump%1.corp.example.test","Port":22,"ProtocolType":0,)"
+                           R"("LoginName":"root","SafePassword":"AQAAAAEAACcQAAAAEGx0aGlzaXNub3RhcmVhbHNlY3JldA==",)"
+                           R"("KeepAliveInterval":30,"FontName":"Consolas","FontSize":11.0,"SessionData":{"x":[1,2]}})")
+                .arg(i)
+                .toUtf8())));
+    if (i % 7 == 3)
+        c.setPam(PamConnection::fromJson(QByteArrayView(
+            QStringLiteral(
+                R"({"UnknownProperties":null,"Username":"svc_sql%1","Domain":"CORP","PamType":1,"Status":8,)"
+                R"("SafePassword":"AQAAAAEAACcQAAAAEGx0aGlzaXNub3RhcmVhbHNlY3JldA==","EnabledTemplateCommandType":[1,2],)"
+                R"("Heartbeat":{"ScheduleAtDateTime":"2025-01-02T03:04:05Z","ScheduleFrequency":1,"ScheduleMode":1},)"
+                R"("Checkouts":[{"ID":"c%1","Status":1,"Duration":60,"CheckoutDateTime":"2025-01-02T03:04:05Z",)"
+                R"("TicketsSelection":[{"Code":"T-1"}]}],"LastPasswordUpdate":"2025-01-01T00:00:00Z"})")
+                .arg(i)
+                .toUtf8())));
     return c.toJsonText();
 }
 
@@ -199,6 +222,8 @@ void BM_HeldBytesPerEntry(benchmark::State& state) {
         c.setRdp(nullptr);
         c.setCredentials(nullptr);
         c.setDataEntry(nullptr);
+        c.setPutty(nullptr);
+        c.setPam(nullptr);
         plain.push_back(c.toJsonText());
     }
     double dozen = 0;

@@ -129,6 +129,10 @@ def gen_accessor_defs(name, fields):
             lines.append(f"const RecordList* {name}::{m}() const {{ return fieldRecordList({fid}); }}")
             lines.append(f"RecordList* {name}::{m}() {{ return fieldRecordList({fid}); }}")
             lines.append(f"void {name}::{setter}(std::optional<RecordList> v) {{ setFieldRecordList({fid}, std::move(v)); }}")
+        elif t.startswith("list enum "):
+            e = target_of(t)
+            lines.append(f"std::optional<QList<std::optional<{e}>>> {name}::{m}() const {{ return fieldEnumList<{e}>({fid}); }}")
+            lines.append(f"void {name}::{setter}(std::optional<QList<std::optional<{e}>>> v) {{ setFieldEnumList<{e}>({fid}, std::move(v)); }}")
         elif t.startswith("enum "):
             e = target_of(t)
             lines.append(f"std::optional<{e}> {name}::{m}() const {{ return fieldEnum<{e}>({fid}); }}")
@@ -159,6 +163,8 @@ def gen_accessor_part(r, fields):
 def value_cxx(t):
     if t in CXX_TYPES:
         return CXX_TYPES[t][0]
+    if t.startswith("list enum "):
+        return f"std::optional<QList<std::optional<{target_of(t)}>>>"
     return f"std::optional<{target_of(t)}>"
 
 
@@ -167,6 +173,8 @@ def type_kind(t):
         return CXX_TYPES[t][1]
     if t.startswith("enum "):
         return "Enum"
+    if t.startswith("list enum "):
+        return "EnumList"
     if t.startswith("rec "):
         return "Record"
     if t.startswith("list rec "):
@@ -197,7 +205,7 @@ def gen_record_header(schema, r):
         if f.get("redeclares"):
             continue
         t = f["type"]
-        if t.startswith("enum "):
+        if t.startswith("enum ") or t.startswith("list enum "):
             incs.add(f'"{OUT_PREFIX}/enums/{snake(target_of(t))}.h"')
         elif t.startswith("rec ") or t.startswith("list rec "):
             if target_of(t) != name:
@@ -258,7 +266,7 @@ def gen_record_cpp(schema, r):
     lines.append(f"static constexpr FieldMeta kFields_{name}[] = {{")
     for f in fields:
         t = f["type"]
-        em = f"&kEnumMeta_{target_of(t)}" if t.startswith("enum ") else "nullptr"
+        em = f"&kEnumMeta_{target_of(t)}" if (t.startswith("enum ") or t.startswith("list enum ")) else "nullptr"
         rm = f"&kMeta_{target_of(t)}" if (t.startswith("rec ") or t.startswith("list rec ")) else "nullptr"
         lines.append(f"    {{{cstr(f['key'])}, {cstr(f['member'])}, {f['id']}, FieldType::{type_kind(t)}, {em}, {rm}}},")
     lines.append("};")

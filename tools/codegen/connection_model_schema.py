@@ -132,7 +132,7 @@ def _type_target(t):
 def _check_type(s, rname, key, t):
     if t in SCALARS:
         return
-    if t.startswith("enum "):
+    if t.startswith("enum ") or t.startswith("list enum "):
         if _type_target(t) not in s.enums:
             s.errors.append(f"{rname}.{key}: unknown enumeration {_type_target(t)}")
         return
@@ -292,6 +292,18 @@ def _derive(s):
 
     for name in s.records:
         resolve(name)
+
+    # A record without a search list of its own searches as its base does.
+    def inherit_search(name, seen=()):
+        r = s.records[name]
+        if "search" not in r and r.get("base") and r["base"] in s.records and name not in seen:
+            base_search = inherit_search(r["base"], seen + (name,))
+            if base_search:
+                r["search"] = list(base_search)
+        return r.get("search", [])
+
+    for name in s.records:
+        inherit_search(name)
     for name, r in s.records.items():
         members = set()
         for f in r["all"]:

@@ -172,6 +172,13 @@ void Record::setFieldTextList(quint16 id, std::optional<TextList> v) {
     setAs(m_store, id, std::move(v));
 }
 
+std::optional<CodeList> Record::fieldCodeList(quint16 id) const {
+    return getAs<CodeList>(m_store, id);
+}
+void Record::setFieldCodeList(quint16 id, std::optional<CodeList> v) {
+    setAs(m_store, id, std::move(v));
+}
+
 Record* Record::fieldRecord(quint16 id) const {
     if (const Value* v = m_store.find(id))
         if (const RecordPtr* p = std::get_if<RecordPtr>(v))
@@ -364,6 +371,21 @@ private:
 
 void readObject(JsonReader& r, const RecordMeta& m, Record& out, int depth);
 
+// One element of a code list: a JSON number equal to one of the enumeration's codes.
+std::optional<qint32> listElementCode(const EnumMeta& em, JsonSpan s) {
+    if (!isNumberStart(s.first()))
+        return std::nullopt;
+    std::optional<qint64> code = toInt64(s);
+    if (!code) {
+        const double d = toDouble(s);
+        if (std::trunc(d) == d && std::fabs(d) < 2147483648.0)
+            code = static_cast<qint64>(d);
+    }
+    if (code && em.indexOfCode(*code) >= 0)
+        return static_cast<qint32>(*code);
+    return std::nullopt;
+}
+
 Value convert(const FieldMeta& f, JsonSpan s, int depth) {
     const char c = s.first();
     switch (f.type) {
@@ -487,6 +509,30 @@ Value convert(const FieldMeta& f, JsonSpan s, int depth) {
         }
         return Value(std::in_place_type<RecordList>, std::move(list));
     }
+    case FieldType::EnumList: {
+        if (c != '[')
+            typeError(f, "List<dynamic>", s);
+        CodeList list;
+        JsonReader sub(s.begin, s.end);
+        sub.expect('[');
+        if (!sub.tryConsume(']')) {
+            do {
+                const JsonSpan e = sub.skipValue();
+                if (e.isNull()) {
+                    list.append(std::nullopt);
+                    continue;
+                }
+                // One element outside the enumeration fails the whole list, as a single value would.
+                const std::optional<qint32> code = listElementCode(*f.enumMeta, e);
+                if (!code)
+                    throw ReadError(ReadError::Kind::Argument, f.enumMeta->unsupportedMessage(valueText(e)),
+                                    QString::fromLatin1(f.key) + QLatin1Char('[') + QString::number(list.size()) +
+                                        QLatin1Char(']'));
+                list.append(*code);
+            } while (sub.tryConsume(','));
+        }
+        return Value(std::in_place_type<CodeList>, std::move(list));
+    }
     }
     return Value(false);
 }
@@ -591,6 +637,15 @@ void writeValue(JsonWriter& w, const Value& v) {
                 for (const auto& s : x) {
                     if (s)
                         w.value(*s);
+                    else
+                        w.value(nullptr);
+                }
+                w.endArray();
+            } else if constexpr (std::is_same_v<T, CodeList>) {
+                w.beginArray();
+                for (const auto& c : x) {
+                    if (c)
+                        w.value(qint64(*c));
                     else
                         w.value(nullptr);
                 }

@@ -35,6 +35,8 @@ struct RawJson {
 };
 
 using TextList = QList<std::optional<QString>>;
+// A list of enumeration codes; a null element stays null.
+using CodeList = QList<std::optional<qint32>>;
 
 // Owning pointer to a nested record that copies by cloning, so a copy keeps the dynamic type
 // (a CitrixConnection held where a WebConnection is declared stays a CitrixConnection).
@@ -66,9 +68,22 @@ public:
     void appendNull() { emplace_back(); }
 };
 
-using Value = std::variant<bool, qint64, double, QString, DateTime, RawJson, TextList, RecordPtr, RecordList>;
+using Value = std::variant<bool, qint64, double, QString, DateTime, RawJson, TextList, RecordPtr, RecordList, CodeList>;
 
-enum class FieldType : quint8 { Text, Bool, Int, Real, DateTime, Any, Unknown, Enum, Record, TextList, RecordList };
+enum class FieldType : quint8 {
+    Text,
+    Bool,
+    Int,
+    Real,
+    DateTime,
+    Any,
+    Unknown,
+    Enum,
+    Record,
+    TextList,
+    RecordList,
+    EnumList
+};
 
 struct FieldMeta {
     const char* key;
@@ -185,6 +200,29 @@ protected:
     }
     template <class E> void setFieldEnum(quint16 id, std::optional<E> v) {
         setFieldInt(id, v ? std::optional<qint64>(static_cast<qint64>(*v)) : std::nullopt);
+    }
+    std::optional<CodeList> fieldCodeList(quint16 id) const;
+    void setFieldCodeList(quint16 id, std::optional<CodeList> v);
+    template <class E> std::optional<QList<std::optional<E>>> fieldEnumList(quint16 id) const {
+        const std::optional<CodeList> codes = fieldCodeList(id);
+        if (!codes)
+            return std::nullopt;
+        QList<std::optional<E>> out;
+        out.reserve(codes->size());
+        for (const std::optional<qint32>& c : *codes)
+            out.append(c ? std::optional<E>(static_cast<E>(*c)) : std::nullopt);
+        return out;
+    }
+    template <class E> void setFieldEnumList(quint16 id, std::optional<QList<std::optional<E>>> v) {
+        if (!v) {
+            setFieldCodeList(id, std::nullopt);
+            return;
+        }
+        CodeList codes;
+        codes.reserve(v->size());
+        for (const std::optional<E>& e : *v)
+            codes.append(e ? std::optional<qint32>(static_cast<qint32>(*e)) : std::nullopt);
+        setFieldCodeList(id, std::move(codes));
     }
     Record* fieldRecord(quint16 id) const;
     void setFieldRecord(quint16 id, std::unique_ptr<Record> v);

@@ -24,7 +24,7 @@
 #include "model/connection/generated/enums/credential_resolver_connection_type.h"
 #include "model/connection/generated/enums/credential_status.h"
 #include "model/connection/generated/enums/free_rdp_codec_level.h"
-#include "model/connection/generated/rdp_connection.h"
+#include "model/connection/generated/vnc_connection.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -411,23 +411,23 @@ TEST(ConnectionModelTest, DerivedRecordsWriteWithTheirOwnWriterAndReadAsDeclared
 
 TEST(ConnectionModelTest, PayloadsAndFlagsAreIndependentAndCopiesAreDeep) {
     const Connection c =
-        Connection::fromJson(QByteArrayView(R"({"HasRDP":true,"Customer":{},"RDP":{"Zeta":1,"a":[]}})"));
+        Connection::fromJson(QByteArrayView(R"({"HasRDP":true,"Customer":{},"VNC":{"Zeta":1,"a":[]}})"));
     EXPECT_EQ(c.hasRDP(), true);
     ASSERT_TRUE(c.customer());
-    ASSERT_TRUE(c.rdp());
+    ASSERT_TRUE(c.vnc());
     EXPECT_EQ(c.hasCustomer(), std::nullopt);
     const QJsonObject out = obj(c.toJsonText());
     EXPECT_EQ(out.value("Customer").toObject(), obj(R"({"UnknownProperties":null})"));
-    EXPECT_EQ(out.value("RDP").toObject(), obj(R"({"Zeta":1,"a":[]})"));
+    EXPECT_EQ(out.value("VNC").toObject(), obj(R"({"Zeta":1,"a":[]})"));
     EXPECT_FALSE(out.contains("OfflineEmbeddedDataInfo"));
 
     Connection copy = c;
     copy.setName(QString("copy"));
     EXPECT_EQ(c.name(), std::nullopt);
-    EXPECT_NE(copy.rdp(), c.rdp());
-    const RDPConnection* held = copy.rdp();
+    EXPECT_NE(copy.vnc(), c.vnc());
+    const VNCConnection* held = copy.vnc();
     const Connection moved = std::move(copy);
-    EXPECT_EQ(moved.rdp(), held);
+    EXPECT_EQ(moved.vnc(), held);
 }
 
 TEST(ConnectionModelTest, HostOtpIsANestedRecord) {
@@ -470,7 +470,7 @@ TEST(ConnectionModelTest, WholeEntryReadAndWrittenBackIsEqualJson) {
         "MetaInformation": {"Keywords": "prod web", "Cost": 12.5, "CustomField1Title": "Owner",
                             "OtherContactLinkList": [null, {"Description": "d", "EndDateTime": "2020-01-01"}]},
         "Credentials": {"UserName": "admin", "SafePassword": "AAAA", "Nested": {"deep": [1, 2]}},
-        "RDP": {"ScreenSize": 15, "KeepAlive": true},
+        "VNC": {"ScreenSize": 15, "KeepAlive": true},
         "Web": {"Host": "h", "ShowToolbar": true, "ZoomFactor": 110, "CustomAutoFillHtmlItems": [null, {"Name": "n"}]},
         "Citrix": {"Password": "pw", "FileData": [1, {"a": null}], "DesiredColor": 3},
         "OTP": {"TimeStep": 30.0, "CodeSize": 1},
