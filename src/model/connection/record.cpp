@@ -371,13 +371,17 @@ private:
 
 void readObject(JsonReader& r, const RecordMeta& m, Record& out, int depth);
 
-// One element of a code list: a JSON number equal to one of the enumeration's codes.
-std::optional<qint32> listElementCode(const EnumMeta& em, JsonSpan s) {
+// A JSON number that is one of the enumeration's codes, else nullopt; a number beyond a double is the
+// runtime's type error. Single values and the elements of code lists decode alike.
+std::optional<qint32> enumCode(const FieldMeta& f, const EnumMeta& em, JsonSpan s) {
     if (!isNumberStart(s.first()))
         return std::nullopt;
     std::optional<qint64> code = toInt64(s);
     if (!code) {
-        const double d = toDouble(s);
+        const std::optional<double> finite = toFiniteDouble(s);
+        if (!finite)
+            outOfRange(f, "int", s);
+        const double d = *finite;
         if (std::trunc(d) == d && std::fabs(d) < 2147483648.0)
             code = static_cast<qint64>(d);
     }
@@ -435,19 +439,8 @@ Value convert(const FieldMeta& f, JsonSpan s, int depth) {
         return Value(std::in_place_type<RawJson>, RawJson{JsonReader::compact(s)});
     case FieldType::Enum: {
         const EnumMeta& em = *f.enumMeta;
-        if (isNumberStart(c)) {
-            std::optional<qint64> code = toInt64(s);
-            if (!code) {
-                const std::optional<double> finite = toFiniteDouble(s);
-                if (!finite)
-                    outOfRange(f, "int", s);
-                const double d = *finite;
-                if (std::trunc(d) == d && std::fabs(d) < 2147483648.0)
-                    code = static_cast<qint64>(d);
-            }
-            if (code && em.indexOfCode(*code) >= 0)
-                return Value(std::in_place_type<qint64>, *code);
-        }
+        if (const std::optional<qint32> code = enumCode(f, em, s))
+            return Value(std::in_place_type<qint64>, *code);
         throw ReadError(ReadError::Kind::Argument, em.unsupportedMessage(valueText(s)), QString::fromLatin1(f.key));
     }
     case FieldType::Record: {
@@ -523,7 +516,7 @@ Value convert(const FieldMeta& f, JsonSpan s, int depth) {
                     continue;
                 }
                 // One element outside the enumeration fails the whole list, as a single value would.
-                const std::optional<qint32> code = listElementCode(*f.enumMeta, e);
+                const std::optional<qint32> code = enumCode(f, *f.enumMeta, e);
                 if (!code)
                     throw ReadError(ReadError::Kind::Argument, f.enumMeta->unsupportedMessage(valueText(e)),
                                     QString::fromLatin1(f.key) + QLatin1Char('[') + QString::number(list.size()) +
