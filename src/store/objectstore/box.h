@@ -206,22 +206,26 @@ public:
         });
     }
 
-    // Runs the query on a worker thread; the objects come back to the caller's thread.
+    // Runs the query on a worker thread; the objects come back to the caller's thread. The worker holds the
+    // store, so dropping every other reference meanwhile leaves it open until the query ends.
     QCoro::Task<std::vector<T>> findAsync() {
-        Store* store = store_;
+        std::shared_ptr<Store> store = store_->shared_from_this();
         QueryCore core = core_;
         const qint64 limit = limit_;
         auto error = std::make_shared<std::exception_ptr>();
-        QFuture<std::vector<T>> future = QtConcurrent::run(QThreadPool::globalInstance(), [store, core, limit, error] {
-            try {
-                Query<T> q(*store, core);
-                q.limit(limit);
-                return q.find();
-            } catch (...) {
-                *error = std::current_exception();
-                return std::vector<T>();
-            }
-        });
+        QFuture<std::vector<T>> future =
+            QtConcurrent::run(QThreadPool::globalInstance(), [store = std::move(store), core, limit, error]() mutable {
+                // Released before the result is reported: a store closed by this release is shut by then.
+                const std::shared_ptr<Store> held = std::move(store);
+                try {
+                    Query<T> q(*held, core);
+                    q.limit(limit);
+                    return q.find();
+                } catch (...) {
+                    *error = std::current_exception();
+                    return std::vector<T>();
+                }
+            });
         auto result = co_await future;
         if (*error)
             std::rethrow_exception(*error);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -56,6 +57,9 @@ struct Frame {
     }
 };
 thread_local std::vector<Frame> tlsFrames;
+// The store whose queued asynchronous transaction this thread runs, if any: such a transaction may still begin
+// while its store drains the queue on close.
+thread_local const Store* tlsQueueOf = nullptr;
 
 Frame* currentFrame(const Store* store) {
     for (auto it = tlsFrames.rbegin(); it != tlsFrames.rend(); ++it) {
@@ -123,10 +127,17 @@ struct Store::Impl {
     // Standalone relations by id: owner entity and target entity.
     std::unordered_map<quint32, std::pair<quint32, quint32>> relations;
     QThreadPool pool;
-    std::mutex queueMutex;
+    QString registeredPath;
+
+    // Open: anyone may begin a transaction. Draining: close() waits for the queue; only queued transactions
+    // begin. Closing: close() waits for the running transactions to end; none begins. Closed: the files are shut.
+    enum class State { Open, Draining, Closing, Closed };
+    std::mutex stateMutex;
+    std::condition_variable stateChanged;
+    State state = State::Open;
+    int running = 0; // transactions begun and not yet ended, on every thread
     QFuture<void> lastQueued;
     std::atomic<bool> closed{false};
-    QString registeredPath;
 
     MDB_dbi dbOf(const EntityDef& e) const {
         auto it = entityDbs.find(e.id.id);
@@ -216,6 +227,7 @@ std::shared_ptr<Store> Store::open(const QString& directory, ModelDefinition mod
             mdb_env_close(d.env);
         d.env = nullptr;
         d.closed = true;
+        d.state = Impl::State::Closed;
         std::lock_guard lock(registryMutex());
         registry().erase(canonical);
         throw;
@@ -228,16 +240,34 @@ Store::~Store() {
 }
 
 void Store::close() {
-    if (d_->closed)
-        return;
+    if (currentFrame(this))
+        throw StoreException(QStringLiteral("A store cannot be closed inside one of its own transactions"));
+    {
+        std::unique_lock lock(d_->stateMutex);
+        if (d_->state != Impl::State::Open) {
+            // Another thread closes it: return once it is shut.
+            d_->stateChanged.wait(lock, [&] { return d_->state == Impl::State::Closed; });
+            return;
+        }
+        d_->state = Impl::State::Draining;
+    }
     waitForQueue();
-    if (d_->closed.exchange(true))
-        return;
+    {
+        std::unique_lock lock(d_->stateMutex);
+        d_->state = Impl::State::Closing;
+        d_->stateChanged.wait(lock, [&] { return d_->running == 0; });
+    }
     if (d_->env)
         mdb_env_close(d_->env);
     d_->env = nullptr;
-    std::lock_guard lock(registryMutex());
-    registry().erase(d_->registeredPath);
+    {
+        std::lock_guard lock(registryMutex());
+        registry().erase(d_->registeredPath);
+    }
+    std::lock_guard lock(d_->stateMutex);
+    d_->closed = true;
+    d_->state = Impl::State::Closed;
+    d_->stateChanged.notify_all();
 }
 
 bool Store::isClosed() const {
@@ -252,18 +282,34 @@ const EntityDef& Store::entity(quint32 entityId) const {
 }
 
 bool Store::beginScope(bool write) {
-    if (d_->closed)
-        throw StoreException(QStringLiteral("The store is closed"));
+    // Joining the thread's running transaction needs no check: close() waits for it to end.
     if (Frame* f = currentFrame(this)) {
         if (write && !f->write)
             throw StoreException(QStringLiteral("A write cannot run inside a read transaction"));
         ++f->depth;
         return false;
     }
+    {
+        std::lock_guard lock(d_->stateMutex);
+        const bool open = d_->state == Impl::State::Open || (d_->state == Impl::State::Draining && tlsQueueOf == this);
+        if (!open)
+            throw StoreException(QStringLiteral("The store is closed"));
+        ++d_->running;
+    }
     MDB_txn* txn = nullptr;
-    check(mdb_txn_begin(d_->env, nullptr, write ? 0 : MDB_RDONLY, &txn), "beginning a transaction");
+    const int rc = mdb_txn_begin(d_->env, nullptr, write ? 0 : MDB_RDONLY, &txn);
+    if (rc != MDB_SUCCESS) {
+        transactionEnded();
+        fail(rc, "beginning a transaction");
+    }
     tlsFrames.push_back({this, txn, write, 1, false, {}, {}});
     return true;
+}
+
+void Store::transactionEnded() {
+    std::lock_guard lock(d_->stateMutex);
+    if (--d_->running == 0)
+        d_->stateChanged.notify_all();
 }
 
 void Store::commitScope(bool began) {
@@ -283,10 +329,13 @@ void Store::commitScope(bool began) {
     f->closeReadCursors();
     const Frame frame = *f;
     tlsFrames.erase(tlsFrames.begin() + (f - tlsFrames.data()));
+    int rc = MDB_SUCCESS;
     if (frame.write)
-        check(mdb_txn_commit(frame.txn), "committing");
+        rc = mdb_txn_commit(frame.txn);
     else
         mdb_txn_abort(frame.txn);
+    transactionEnded();
+    check(rc, "committing");
 }
 
 void Store::abortScope(bool began) {
@@ -301,6 +350,7 @@ void Store::abortScope(bool began) {
     MDB_txn* txn = f->txn;
     tlsFrames.erase(tlsFrames.begin() + (f - tlsFrames.data()));
     mdb_txn_abort(txn);
+    transactionEnded();
 }
 
 bool Store::inWriteTransaction() const {
@@ -320,15 +370,18 @@ MDB_txn* txnOf(const Store* store, bool needWrite) {
 } // namespace
 
 QFuture<void> Store::enqueue(std::function<void(Store&)> fn, std::shared_ptr<std::exception_ptr> error) {
-    if (d_->closed)
+    // Queued under the state lock, so a close() that starts now drains this transaction too.
+    std::lock_guard lock(d_->stateMutex);
+    if (d_->state != Impl::State::Open)
         throw StoreException(QStringLiteral("The store is closed"));
-    std::lock_guard lock(d_->queueMutex);
     QFuture<void> future = QtConcurrent::run(&d_->pool, [this, fn = std::move(fn), error] {
+        tlsQueueOf = this;
         try {
             write([&] { fn(*this); });
         } catch (...) {
             *error = std::current_exception();
         }
+        tlsQueueOf = nullptr;
     });
     d_->lastQueued = future;
     return future;
@@ -345,7 +398,7 @@ QCoro::Task<void> Store::runInTransactionAsync(std::function<void(Store&)> fn) {
 QCoro::Task<void> Store::awaitQueueCompletion() {
     QFuture<void> last;
     {
-        std::lock_guard lock(d_->queueMutex);
+        std::lock_guard lock(d_->stateMutex);
         last = d_->lastQueued;
     }
     if (last.isValid() && !last.isFinished())
