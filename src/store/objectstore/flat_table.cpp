@@ -25,6 +25,11 @@ FlatTable::FlatTable(QByteArrayView record)
     need(vtable_, vtableSize_);
 }
 
+const QDateTime& localEpoch() {
+    static const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(0);
+    return epoch;
+}
+
 void FlatTable::outOfRange() {
     throw RangeError(QStringLiteral("Record offset out of range"));
 }
@@ -125,7 +130,7 @@ std::optional<QDateTime> FlatTable::optDate(int slot) const {
 
 QDateTime FlatTable::date(int slot) const {
     auto v = optDate(slot);
-    return v ? *v : QDateTime::fromMSecsSinceEpoch(0);
+    return v ? *v : localEpoch();
 }
 
 bool FlatTable::isWellFormedUtf8(const uint8_t* s, size_t n) {

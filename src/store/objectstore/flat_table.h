@@ -11,6 +11,10 @@
 
 namespace strovane::obstore {
 
+// 1970-01-01T00:00:00Z as a local date-time: the value of an absent date. Made once, since every local-time
+// conversion asks the C library for the zone.
+const QDateTime& localEpoch();
+
 // Reads the root table of one stored record. Every offset and length is checked against the record: a record
 // that points outside itself throws RangeError, a date beyond the representable range throws RangeError, and a
 // text with a byte of 0x80 or above that is not well-formed UTF-8 throws FormatError. An absent field takes the
