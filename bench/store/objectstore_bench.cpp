@@ -117,7 +117,7 @@ public:
     }
 
     // Reads each entry and its metadata row, copying the bytes out as a reader must.
-    size_t getAll() {
+    [[gnu::noinline]] size_t getAll() {
         MDB_txn* txn;
         mdb_txn_begin(env_, nullptr, MDB_RDONLY, &txn);
         size_t total = 0;
@@ -168,6 +168,18 @@ void BM_RawLmdbPut10k(benchmark::State& state) {
 }
 BENCHMARK(BM_RawLmdbPut10k)->Unit(benchmark::kMillisecond);
 
+// Each entry and its metadata row, as objects: the name is read through the entry's relation. Not inlined, so an
+// instruction profile (valgrind --tool=callgrind --toggle-collect='*getEntriesAndNames*') can single it out.
+[[gnu::noinline]] size_t getEntriesAndNames(obstore::Store& store, const std::vector<qint64>& ids) {
+    return store.read([&] {
+        auto got = store.box<OBEntry>().getMany(ids);
+        size_t names = 0;
+        for (auto& e : got)
+            names += size_t(e->metadata.target()->name.size());
+        return names;
+    });
+}
+
 void BM_ObjectStoreGet10k(benchmark::State& state) {
     QTemporaryDir dir;
     auto store = obstore::Store::open(dir.filePath("s"), getObjectBoxModel());
@@ -176,15 +188,8 @@ void BM_ObjectStoreGet10k(benchmark::State& state) {
     std::vector<qint64> ids;
     for (const auto& e : entries)
         ids.push_back(e.id);
-    for (auto _ : state) {
-        store->read([&] {
-            auto got = store->box<OBEntry>().getMany(ids);
-            size_t names = 0;
-            for (auto& e : got)
-                names += size_t(e->metadata.target()->name.size());
-            benchmark::DoNotOptimize(names);
-        });
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(getEntriesAndNames(*store, ids));
     store->close();
 }
 BENCHMARK(BM_ObjectStoreGet10k)->Unit(benchmark::kMillisecond);
@@ -215,4 +220,15 @@ BENCHMARK(BM_ObjectStoreQuery10k)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // As the program does at start: without TZ the C library re-reads the zone file on every local-time
+    // conversion, and the cached dates written here are local date-times.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

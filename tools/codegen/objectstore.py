@@ -9,7 +9,7 @@ Schema: schema/objectstore/*.obs, one entity per file plus model.obs. Line forms
       backlink NAME <- SOURCE.HOLDER
       transient NAME KIND
 KIND: id int int? bool bool? string string? date date? strings strings? ->TARGET
-LITERAL: true, false, an integer, a quoted text, or epoch (1970-01-01T00:00:00Z as a local date-time).
+LITERAL: true, false, an integer, a quoted text, or epoch (1970-01-01T00:00:00Z).
 default=LITERAL is the value of a new object. null_reads_default (nullable kinds with a default): a record
 without the field reads the default instead of null.
 """
@@ -208,7 +208,7 @@ def validate(model, entities):
 
 CPP_TYPES = {
     "id": ("qint64", "0"), "int": ("qint64", "0"), "bool": ("bool", "false"), "string": ("QString", None),
-    "date": ("QDateTime", "obstore::localEpoch()"), "strings": ("QStringList", None),
+    "date": ("QDateTime", "obstore::epoch()"), "strings": ("QStringList", None),
 }
 
 
@@ -400,7 +400,7 @@ def cpp_literal(literal):
     if literal in ("true", "false") or re.fullmatch(r"-?[0-9]+", literal):
         return literal
     if literal == "epoch":
-        return "obstore::localEpoch()"
+        return "obstore::epoch()"
     if literal.startswith('"') and literal.endswith('"'):
         return f"QStringLiteral({literal})"
     codegen_common.fail(f"unsupported literal {literal}")

@@ -25,9 +25,9 @@ FlatTable::FlatTable(QByteArrayView record)
     need(vtable_, vtableSize_);
 }
 
-const QDateTime& localEpoch() {
-    static const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(0);
-    return epoch;
+const QDateTime& epoch() {
+    static const QDateTime value = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+    return value;
 }
 
 void FlatTable::outOfRange() {
@@ -125,12 +125,12 @@ std::optional<QDateTime> FlatTable::optDate(int slot) const {
         return std::nullopt;
     if (*ms > kMaxDateMs || *ms < -kMaxDateMs)
         throw RangeError(QStringLiteral("Stored date out of range"));
-    return QDateTime::fromMSecsSinceEpoch(*ms);
+    return QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
 }
 
 QDateTime FlatTable::date(int slot) const {
     auto v = optDate(slot);
-    return v ? *v : localEpoch();
+    return v ? *v : epoch();
 }
 
 bool FlatTable::isWellFormedUtf8(const uint8_t* s, size_t n) {

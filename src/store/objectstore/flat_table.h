@@ -11,9 +11,8 @@
 
 namespace strovane::obstore {
 
-// 1970-01-01T00:00:00Z as a local date-time: the value of an absent date. Made once, since every local-time
-// conversion asks the C library for the zone.
-const QDateTime& localEpoch();
+// 1970-01-01T00:00:00Z in UTC: the value of an absent date and of a new object's date.
+const QDateTime& epoch();
 
 // Reads the root table of one stored record. Every offset and length is checked against the record: a record
 // that points outside itself throws RangeError, a date beyond the representable range throws RangeError, and a
@@ -50,6 +49,8 @@ public:
     std::optional<QString> optString(int slot) const;
     QStringList strings(int slot) const;
     std::optional<QStringList> optStrings(int slot) const;
+    // Dates read as UTC date-times: the same instant as the local one, without asking the C library for the
+    // zone on every read (a local-time conversion costs thousands of instructions). Convert for display.
     QDateTime date(int slot) const;
     std::optional<QDateTime> optDate(int slot) const;
 

@@ -184,7 +184,9 @@ TEST(RecordLayout, GlobalRecentEntryLeavesTheRetiredSlotEmpty) {
     EXPECT_NE(u16(record, vt.vtablePos + 4 + 2 * 9), 0);
     const auto back = bindingOf<OBGlobalRecentEntry>().read(nullptr, FlatTable(record));
     EXPECT_EQ(back.viewedDate.toMSecsSinceEpoch(), 5000);
-    EXPECT_EQ(back.viewedDate.timeSpec(), Qt::LocalTime);
+    // Dates come back in UTC, the same instant; display converts them to local time.
+    EXPECT_EQ(back.viewedDate.timeSpec(), Qt::UTC);
+    EXPECT_EQ(back.viewedDate, QDateTime::fromMSecsSinceEpoch(5000));
 }
 
 // A new server vault has not loaded its entries yet: false, written as a value; a record from before the
@@ -221,7 +223,6 @@ TEST(RecordLayout, EntryWithoutCreationDateReadsTheEpoch) {
     const OBEntry back = bindingOf<OBEntry>().read(nullptr, FlatTable(record));
     ASSERT_TRUE(back.offlineCreationDate.has_value());
     EXPECT_EQ(back.offlineCreationDate->toMSecsSinceEpoch(), 0);
-    EXPECT_EQ(back.offlineCreationDate->timeSpec(), Qt::LocalTime);
 
     e.offlineCreationDate = QDateTime::fromMSecsSinceEpoch(1234);
     EXPECT_EQ(bindingOf<OBEntry>().read(nullptr, FlatTable(writeRecord(e))).offlineCreationDate,
