@@ -100,7 +100,7 @@ public:
     }
     ~RawLmdb() { mdb_env_close(env_); }
 
-    void putAll(const RawRows& rows) {
+    [[gnu::noinline]] void putAll(const RawRows& rows) {
         MDB_txn* txn;
         mdb_txn_begin(env_, nullptr, 0, &txn);
         const std::vector<QByteArray>* tables[] = {&rows.entries, &rows.audits, &rows.metas};
@@ -138,6 +138,11 @@ private:
     MDB_dbi dbs_[3] = {};
 };
 
+// Not inlined, for instruction profiles (--toggle-collect='*putEntries*').
+[[gnu::noinline]] void putEntries(obstore::Store& store, std::vector<OBEntry>& entries) {
+    store.box<OBEntry>().putMany(entries);
+}
+
 void BM_ObjectStorePut10k(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -145,7 +150,7 @@ void BM_ObjectStorePut10k(benchmark::State& state) {
         auto store = obstore::Store::open(dir.filePath("s"), getObjectBoxModel());
         auto entries = makeEntries();
         state.ResumeTiming();
-        store->box<OBEntry>().putMany(entries);
+        putEntries(*store, entries);
         state.PauseTiming();
         store->close();
         state.ResumeTiming();

@@ -35,12 +35,7 @@ template <typename T> class QueryBuilder;
 // The objects of one entity class in one store.
 template <typename T> class Box {
 public:
-    explicit Box(Store& store) : store_(&store) {
-        auto it = store.model().bindings.find(std::type_index(typeid(T)));
-        if (it == store.model().bindings.end())
-            throw StoreException(QStringLiteral("No binding for this class in the store's model"));
-        binding_ = static_cast<const Binding<T>*>(it->second);
-    }
+    explicit Box(Store& store) : store_(&store), binding_(bindingIn(store)) {}
 
     // Stores the object and its new related objects in one write transaction; returns its id. An object with
     // id 0 gets a new id; ids are never given twice.
@@ -153,6 +148,21 @@ public:
     Store& store() const { return *store_; }
 
 private:
+    // A box is made for every related object put and every lazy load, so the answer for the last store this
+    // thread asked about is kept; store serials are never reused.
+    static const Binding<T>* bindingIn(Store& store) {
+        thread_local quint64 lastSerial = 0;
+        thread_local const Binding<T>* last = nullptr;
+        if (store.serial() == lastSerial)
+            return last;
+        auto it = store.model().bindings.find(std::type_index(typeid(T)));
+        if (it == store.model().bindings.end())
+            throw StoreException(QStringLiteral("No binding for this class in the store's model"));
+        last = static_cast<const Binding<T>*>(it->second);
+        lastSerial = store.serial();
+        return last;
+    }
+
     // The record was written with id 0; it is stored under its new id, so the id field follows.
     static void patchId(FlatBuilder& builder, qint64 id) {
         const FlatTable table(builder.data());

@@ -57,6 +57,11 @@ struct Frame {
     }
 };
 thread_local std::vector<Frame> tlsFrames;
+
+quint64 nextSerial() {
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
 // The store whose queued asynchronous transaction this thread runs, if any: such a transaction may still begin
 // while its store drains the queue on close.
 thread_local const Store* tlsQueueOf = nullptr;
@@ -157,7 +162,7 @@ quint64 Store::hashText(QByteArrayView utf8) {
 }
 
 Store::Store(QString directory, ModelDefinition model, qint64 maxDbSizeInKb)
-    : directory_(std::move(directory)), model_(std::move(model)), maxDbSizeInKb_(maxDbSizeInKb),
+    : directory_(std::move(directory)), model_(std::move(model)), maxDbSizeInKb_(maxDbSizeInKb), serial_(nextSerial()),
       d_(std::make_unique<Impl>()) {
     d_->pool.setMaxThreadCount(1);
     d_->pool.setExpiryTimeout(-1);
@@ -573,7 +578,13 @@ void Store::putRecord(const EntityDef& entity, qint64 id, QByteArrayView record,
     size_t k = size_t(id);
     MDB_val key{sizeof(k), &k};
     MDB_val val{size_t(record.size()), const_cast<char*>(record.data())};
-    check(mdb_put(txn, d_->dbOf(entity), &key, &val, 0), "storing an object");
+    const MDB_dbi dbi = d_->dbOf(entity);
+    // A new object's id comes from the sequence, above every stored id: appending skips the search for its
+    // place. Should an older id lie above it after all, LMDB says so and the plain put follows.
+    int rc = knownNew ? mdb_put(txn, dbi, &key, &val, MDB_APPEND) : MDB_KEYEXIST;
+    if (rc == MDB_KEYEXIST)
+        rc = mdb_put(txn, dbi, &key, &val, 0);
+    check(rc, "storing an object");
     forEachIndexEntry(entity, record, [&](IndexEntry e) {
         Key12 ik(e.indexId, e.key);
         MDB_val kv = ik.val();

@@ -51,6 +51,8 @@ public:
     bool isClosed() const;
 
     const ModelDefinition& model() const { return model_; }
+    // A number no other store of this process had or will have.
+    quint64 serial() const { return serial_; }
     const QString& directory() const { return directory_; }
     qint64 maxDbSizeInKb() const { return maxDbSizeInKb_; }
 
@@ -124,6 +126,7 @@ private:
     QString directory_;
     ModelDefinition model_;
     qint64 maxDbSizeInKb_;
+    quint64 serial_;
     std::unique_ptr<Impl> d_;
 };
 
