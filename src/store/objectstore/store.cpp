@@ -18,6 +18,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <unordered_map>
@@ -554,20 +555,31 @@ void Store::putRecord(const EntityDef& entity, qint64 id, QByteArrayView record,
         }
     }
     const FlatTable table(record);
+    uint8_t idBytes[8];
+    putBigEndian(idBytes, quint64(id));
+    // Unique keys this put already entered in the index.
+    quint32 claimed[4];
+    size_t claimedCount = 0;
     for (const auto& p : entity.properties) {
         if (!p.isUniqueKey() || !p.index)
             continue;
         const auto text = table.rawString(p.slot());
         if (!text)
             continue;
-        Key12 probe(p.index->id, hashText(*text));
-        MDB_val probeKey = probe.val();
-        MDB_val probeVal;
-        const int probeRc = mdb_get(txn, d_->idx, &probeKey, &probeVal);
-        if (probeRc == MDB_NOTFOUND)
+        const quint64 hash = hashText(*text);
+        // Entering the key fails only when some object holds a text of the same hash; that is the rare case.
+        Key12 k(p.index->id, hash);
+        MDB_val kv = k.val();
+        MDB_val dv{8, idBytes};
+        const int rc = mdb_put(txn, d_->idx, &kv, &dv, MDB_NOOVERWRITE);
+        if (rc == MDB_SUCCESS) {
+            if (claimedCount < std::size(claimed))
+                claimed[claimedCount++] = p.index->id;
             continue;
-        check(probeRc, "reading an index");
-        for (qint64 other : indexLookup(p.index->id, hashText(*text))) {
+        }
+        if (rc != MDB_KEYEXIST)
+            fail(rc, "updating an index");
+        for (qint64 other : indexLookup(p.index->id, hash)) {
             if (other == id)
                 continue;
             auto otherRecord = getRecord(entity, other);
@@ -586,10 +598,10 @@ void Store::putRecord(const EntityDef& entity, qint64 id, QByteArrayView record,
         rc = mdb_put(txn, dbi, &key, &val, 0);
     check(rc, "storing an object");
     forEachIndexEntry(entity, record, [&](IndexEntry e) {
+        if (std::find(claimed, claimed + claimedCount, e.indexId) != claimed + claimedCount)
+            return;
         Key12 ik(e.indexId, e.key);
         MDB_val kv = ik.val();
-        uint8_t idBytes[8];
-        putBigEndian(idBytes, quint64(id));
         MDB_val dv{8, idBytes};
         const int rc = mdb_put(txn, d_->idx, &kv, &dv, MDB_NODUPDATA);
         if (rc != MDB_SUCCESS && rc != MDB_KEYEXIST)
