@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 #include <lmdb.h>
+#include <malloc.h>
 
 #include <memory>
 #include <vector>
@@ -230,6 +231,10 @@ int main(int argc, char** argv) {
     // conversion, and the cached dates written here are local date-times.
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
+    // Every put iteration opens and closes a store (and a raw environment), which frees all their page buffers
+    // at once. The C library would hand that heap top back to the system and fault it in again on the next
+    // iteration, or not, depending on unrelated allocations; the program keeps its stores open. Keep the heap.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
