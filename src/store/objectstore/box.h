@@ -63,8 +63,10 @@ public:
             std::vector<std::optional<T>> out;
             out.reserve(ids.size());
             for (qint64 id : ids) {
-                auto record = store_->getRecord(entity(), id);
-                out.push_back(record ? std::optional<T>(readRecord(*record)) : std::nullopt);
+                if (auto record = store_->getRecord(entity(), id))
+                    out.emplace_back(readRecord(*record));
+                else
+                    out.emplace_back();
             }
             return out;
         });
@@ -283,8 +285,12 @@ template <typename T> Box<T> Store::box() {
 
 template <typename T> T* ToOne<T>::target() {
     if (!object_ && targetId_ != 0 && store_) {
-        if (auto loaded = store_->box<T>().get(targetId_))
-            object_ = std::make_shared<T>(std::move(*loaded));
+        Store& store = *store_;
+        store.read([&] {
+            Box<T> box(store);
+            if (auto record = store.getRecord(box.entity(), targetId_))
+                object_ = std::make_shared<T>(box.readRecord(*record));
+        });
     }
     return object_.get();
 }
