@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 #include <lmdb.h>
+#include <malloc.h>
 
 #include <memory>
 #include <vector>
@@ -100,7 +101,7 @@ public:
     }
     ~RawLmdb() { mdb_env_close(env_); }
 
-    void putAll(const RawRows& rows) {
+    [[gnu::noinline]] void putAll(const RawRows& rows) {
         MDB_txn* txn;
         mdb_txn_begin(env_, nullptr, 0, &txn);
         const std::vector<QByteArray>* tables[] = {&rows.entries, &rows.audits, &rows.metas};
@@ -117,7 +118,7 @@ public:
     }
 
     // Reads each entry and its metadata row, copying the bytes out as a reader must.
-    size_t getAll() {
+    [[gnu::noinline]] size_t getAll() {
         MDB_txn* txn;
         mdb_txn_begin(env_, nullptr, MDB_RDONLY, &txn);
         size_t total = 0;
@@ -138,6 +139,11 @@ private:
     MDB_dbi dbs_[3] = {};
 };
 
+// Not inlined, for instruction profiles (--toggle-collect='*putEntries*').
+[[gnu::noinline]] void putEntries(obstore::Store& store, std::vector<OBEntry>& entries) {
+    store.box<OBEntry>().putMany(entries);
+}
+
 void BM_ObjectStorePut10k(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -145,7 +151,7 @@ void BM_ObjectStorePut10k(benchmark::State& state) {
         auto store = obstore::Store::open(dir.filePath("s"), getObjectBoxModel());
         auto entries = makeEntries();
         state.ResumeTiming();
-        store->box<OBEntry>().putMany(entries);
+        putEntries(*store, entries);
         state.PauseTiming();
         store->close();
         state.ResumeTiming();
@@ -168,6 +174,18 @@ void BM_RawLmdbPut10k(benchmark::State& state) {
 }
 BENCHMARK(BM_RawLmdbPut10k)->Unit(benchmark::kMillisecond);
 
+// Each entry and its metadata row, as objects: the name is read through the entry's relation. Not inlined, so an
+// instruction profile (valgrind --tool=callgrind --toggle-collect='*getEntriesAndNames*') can single it out.
+[[gnu::noinline]] size_t getEntriesAndNames(obstore::Store& store, const std::vector<qint64>& ids) {
+    return store.read([&] {
+        auto got = store.box<OBEntry>().getMany(ids);
+        size_t names = 0;
+        for (auto& e : got)
+            names += size_t(e->metadata.target()->name.size());
+        return names;
+    });
+}
+
 void BM_ObjectStoreGet10k(benchmark::State& state) {
     QTemporaryDir dir;
     auto store = obstore::Store::open(dir.filePath("s"), getObjectBoxModel());
@@ -176,15 +194,8 @@ void BM_ObjectStoreGet10k(benchmark::State& state) {
     std::vector<qint64> ids;
     for (const auto& e : entries)
         ids.push_back(e.id);
-    for (auto _ : state) {
-        store->read([&] {
-            auto got = store->box<OBEntry>().getMany(ids);
-            size_t names = 0;
-            for (auto& e : got)
-                names += size_t(e->metadata.target()->name.size());
-            benchmark::DoNotOptimize(names);
-        });
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(getEntriesAndNames(*store, ids));
     store->close();
 }
 BENCHMARK(BM_ObjectStoreGet10k)->Unit(benchmark::kMillisecond);
@@ -215,4 +226,19 @@ BENCHMARK(BM_ObjectStoreQuery10k)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // As the program does at start: without TZ the C library re-reads the zone file on every local-time
+    // conversion, and the cached dates written here are local date-times.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+    // Every put iteration opens and closes a store (and a raw environment), which frees all their page buffers
+    // at once. The C library would hand that heap top back to the system and fault it in again on the next
+    // iteration, or not, depending on unrelated allocations; the program keeps its stores open. Keep the heap.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

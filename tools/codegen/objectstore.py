@@ -4,11 +4,14 @@
 Schema: schema/objectstore/*.obs, one entity per file plus model.obs. Line forms:
     model last_entity=N last_index=N last_relation=N
     entity NAME id=N uid=U last_property=N last_property_uid=U
-      N NAME KIND [holder=H] [unique] [index=N index_uid=U] uid=U [default=LITERAL]
+      N NAME KIND [holder=H] [unique] [index=N index_uid=U] uid=U [default=LITERAL] [null_reads_default]
       relation N NAME -> TARGET uid=U
       backlink NAME <- SOURCE.HOLDER
       transient NAME KIND
 KIND: id int int? bool bool? string string? date date? strings strings? ->TARGET
+LITERAL: true, false, an integer, a quoted text, or epoch (1970-01-01T00:00:00Z).
+default=LITERAL is the value of a new object. null_reads_default (nullable kinds with a default): a record
+without the field reads the default instead of null.
 """
 
 import os
@@ -26,9 +29,11 @@ TYPE_CODES = {"id": 6, "int": 6, "bool": 1, "string": 9, "date": 10, "strings": 
 
 
 class Prop:
-    def __init__(self, pid, name, kind, uid, holder=None, unique=False, index=None, index_uid=None, default=None):
+    def __init__(self, pid, name, kind, uid, holder=None, unique=False, index=None, index_uid=None, default=None,
+                 null_reads_default=False):
         self.id, self.name, self.kind, self.uid = pid, name, kind, uid
         self.holder, self.unique, self.index, self.index_uid, self.default = holder, unique, index, index_uid, default
+        self.null_reads_default = null_reads_default
 
     @property
     def is_relation(self):
@@ -126,7 +131,8 @@ def load(schema_dir):
                         kv, fl = parse_kv(tok[3:])
                         p = Prop(int(tok[0]), tok[1], tok[2], int(kv["uid"]), kv.get("holder"), "unique" in fl,
                                  int(kv["index"]) if "index" in kv else None,
-                                 int(kv["index_uid"]) if "index_uid" in kv else None, kv.get("default"))
+                                 int(kv["index_uid"]) if "index_uid" in kv else None, kv.get("default"),
+                                 "null_reads_default" in fl)
                         cur.props.append(p)
                 except (KeyError, ValueError, IndexError, AssertionError, AttributeError) as e:
                     codegen_common.fail(f"{where}: cannot read '{line}' ({e!r})")
@@ -162,6 +168,8 @@ def validate(model, entities):
             if p.is_relation:
                 if p.target not in by_name or not p.holder or p.index is None:
                     codegen_common.fail(f"{e.name}.{p.name}: relation needs a known target, a holder and an index")
+            if p.null_reads_default and (not p.nullable or p.default is None):
+                codegen_common.fail(f"{e.name}.{p.name}: null_reads_default needs a nullable kind with a default")
             if p.unique and (p.base != "string" or p.index is None):
                 codegen_common.fail(f"{e.name}.{p.name}: a unique key must be an indexed string")
             if p.index is not None:
@@ -200,7 +208,7 @@ def validate(model, entities):
 
 CPP_TYPES = {
     "id": ("qint64", "0"), "int": ("qint64", "0"), "bool": ("bool", "false"), "string": ("QString", None),
-    "date": ("QDateTime", "QDateTime::fromMSecsSinceEpoch(0)"), "strings": ("QStringList", None),
+    "date": ("QDateTime", "obstore::epoch()"), "strings": ("QStringList", None),
 }
 
 
@@ -316,7 +324,13 @@ def gen_bindings(entities):
             if p.nullable:
                 acc = {"int64": "optInt64", "boolean": "optBool", "string": "optString", "date": "optDate",
                        "strings": "optStrings"}[acc]
-            out.append(f"    o.{p.name} = t.{acc}({s});")
+            if p.null_reads_default:
+                out.append(f"    if (auto v{p.id} = t.{acc}({s}))")
+                out.append(f"        o.{p.name} = std::move(*v{p.id});")
+                out.append("    else")
+                out.append(f"        o.{p.name} = {cpp_literal(p.default)};")
+            else:
+                out.append(f"    o.{p.name} = t.{acc}({s});")
         for p in e.to_ones():
             out.append(f"    o.{p.holder}.setTargetId(t.int64({p.slot}));")
             out.append(f"    o.{p.holder}.attach(store);")
@@ -385,6 +399,8 @@ def gen_bindings(entities):
 def cpp_literal(literal):
     if literal in ("true", "false") or re.fullmatch(r"-?[0-9]+", literal):
         return literal
+    if literal == "epoch":
+        return "obstore::epoch()"
     if literal.startswith('"') and literal.endswith('"'):
         return f"QStringLiteral({literal})"
     codegen_common.fail(f"unsupported literal {literal}")

@@ -35,12 +35,7 @@ template <typename T> class QueryBuilder;
 // The objects of one entity class in one store.
 template <typename T> class Box {
 public:
-    explicit Box(Store& store) : store_(&store) {
-        auto it = store.model().bindings.find(std::type_index(typeid(T)));
-        if (it == store.model().bindings.end())
-            throw StoreException(QStringLiteral("No binding for this class in the store's model"));
-        binding_ = static_cast<const Binding<T>*>(it->second);
-    }
+    explicit Box(Store& store) : store_(&store), binding_(bindingIn(store)) {}
 
     // Stores the object and its new related objects in one write transaction; returns its id. An object with
     // id 0 gets a new id; ids are never given twice.
@@ -68,8 +63,10 @@ public:
             std::vector<std::optional<T>> out;
             out.reserve(ids.size());
             for (qint64 id : ids) {
-                auto record = store_->getRecord(entity(), id);
-                out.push_back(record ? std::optional<T>(readRecord(*record)) : std::nullopt);
+                if (auto record = store_->getRecord(entity(), id))
+                    out.emplace_back(readRecord(*record));
+                else
+                    out.emplace_back();
             }
             return out;
         });
@@ -153,6 +150,21 @@ public:
     Store& store() const { return *store_; }
 
 private:
+    // A box is made for every related object put and every lazy load, so the answer for the last store this
+    // thread asked about is kept; store serials are never reused.
+    static const Binding<T>* bindingIn(Store& store) {
+        thread_local quint64 lastSerial = 0;
+        thread_local const Binding<T>* last = nullptr;
+        if (store.serial() == lastSerial)
+            return last;
+        auto it = store.model().bindings.find(std::type_index(typeid(T)));
+        if (it == store.model().bindings.end())
+            throw StoreException(QStringLiteral("No binding for this class in the store's model"));
+        last = static_cast<const Binding<T>*>(it->second);
+        lastSerial = store.serial();
+        return last;
+    }
+
     // The record was written with id 0; it is stored under its new id, so the id field follows.
     static void patchId(FlatBuilder& builder, qint64 id) {
         const FlatTable table(builder.data());
@@ -206,22 +218,26 @@ public:
         });
     }
 
-    // Runs the query on a worker thread; the objects come back to the caller's thread.
+    // Runs the query on a worker thread; the objects come back to the caller's thread. The worker holds the
+    // store, so dropping every other reference meanwhile leaves it open until the query ends.
     QCoro::Task<std::vector<T>> findAsync() {
-        Store* store = store_;
+        std::shared_ptr<Store> store = store_->shared_from_this();
         QueryCore core = core_;
         const qint64 limit = limit_;
         auto error = std::make_shared<std::exception_ptr>();
-        QFuture<std::vector<T>> future = QtConcurrent::run(QThreadPool::globalInstance(), [store, core, limit, error] {
-            try {
-                Query<T> q(*store, core);
-                q.limit(limit);
-                return q.find();
-            } catch (...) {
-                *error = std::current_exception();
-                return std::vector<T>();
-            }
-        });
+        QFuture<std::vector<T>> future =
+            QtConcurrent::run(QThreadPool::globalInstance(), [store = std::move(store), core, limit, error]() mutable {
+                // Released before the result is reported: a store closed by this release is shut by then.
+                const std::shared_ptr<Store> held = std::move(store);
+                try {
+                    Query<T> q(*held, core);
+                    q.limit(limit);
+                    return q.find();
+                } catch (...) {
+                    *error = std::current_exception();
+                    return std::vector<T>();
+                }
+            });
         auto result = co_await future;
         if (*error)
             std::rethrow_exception(*error);
@@ -269,8 +285,12 @@ template <typename T> Box<T> Store::box() {
 
 template <typename T> T* ToOne<T>::target() {
     if (!object_ && targetId_ != 0 && store_) {
-        if (auto loaded = store_->box<T>().get(targetId_))
-            object_ = std::make_shared<T>(std::move(*loaded));
+        Store& store = *store_;
+        store.read([&] {
+            Box<T> box(store);
+            if (auto record = store.getRecord(box.entity(), targetId_))
+                object_ = std::make_shared<T>(box.readRecord(*record));
+        });
     }
     return object_.get();
 }

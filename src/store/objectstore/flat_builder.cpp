@@ -64,7 +64,8 @@ void narrowAscii(const char16_t* __restrict in, uint8_t* __restrict out, size_t 
 
 quint32 FlatBuilder::createString(const QString& text) {
     // Most cached texts are ASCII: narrow them straight into the buffer instead of converting through a copy.
-    const auto* utf16 = reinterpret_cast<const char16_t*>(text.utf16());
+    // constData(), not utf16(): the latter copies a literal's text to add a terminating zero.
+    const auto* utf16 = reinterpret_cast<const char16_t*>(text.constData());
     const auto len = size_t(text.size());
     if (!isAscii(utf16, len)) {
         scratch_ = text.toUtf8();

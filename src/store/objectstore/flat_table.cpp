@@ -25,6 +25,11 @@ FlatTable::FlatTable(QByteArrayView record)
     need(vtable_, vtableSize_);
 }
 
+const QDateTime& epoch() {
+    static const QDateTime value = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+    return value;
+}
+
 void FlatTable::outOfRange() {
     throw RangeError(QStringLiteral("Record offset out of range"));
 }
@@ -39,39 +44,30 @@ size_t FlatTable::stringAt(size_t pos) const {
 }
 
 namespace {
-// Widens `length` bytes into `out` and returns every byte or-ed together, so that one pass both copies the text
-// and tells whether it was ASCII. Blocks of sixteen let the compiler use vector instructions.
-uint8_t widenAscii(const uint8_t* __restrict in, char16_t* __restrict out, size_t length) {
-    uint8_t all = 0;
+// True when every byte is below 0x80; eight bytes at a time.
+bool isAscii(const uint8_t* bytes, size_t length) {
+    quint64 all = 0;
     size_t i = 0;
-    for (; i + 16 <= length; i += 16) {
-        uint8_t block = 0;
-        for (size_t k = 0; k < 16; ++k) {
-            out[i + k] = in[i + k];
-            block |= in[i + k];
-        }
-        all |= block;
+    for (; i + 8 <= length; i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + i, 8);
+        all |= word;
     }
-    for (; i < length; ++i) {
-        out[i] = in[i];
-        all |= in[i];
-    }
-    return all;
+    for (; i < length; ++i)
+        all |= bytes[i];
+    return (all & 0x8080808080808080ULL) == 0;
 }
 } // namespace
 
 QString FlatTable::decodeString(size_t target) const {
     const size_t length = load<quint32>(target);
-    const uint8_t* bytes = d_ + target + 4;
-    if (length == 0)
-        return QString::fromLatin1(reinterpret_cast<const char*>(bytes), 0);
-    // Most stored texts are ASCII: copy them straight into the string, then check that guess.
-    QString text(qsizetype(length), Qt::Uninitialized);
-    if (!(widenAscii(bytes, reinterpret_cast<char16_t*>(text.data()), length) & 0x80))
-        return text;
-    if (!isWellFormedUtf8(bytes, length))
+    const auto* bytes = reinterpret_cast<const char*>(d_ + target + 4);
+    // Most stored texts are ASCII, where a byte is its character: Qt widens those with vector instructions.
+    if (isAscii(d_ + target + 4, length))
+        return QString::fromLatin1(bytes, qsizetype(length));
+    if (!isWellFormedUtf8(d_ + target + 4, length))
         throw FormatError(QStringLiteral("Stored text is not well-formed UTF-8"));
-    return QString::fromUtf8(reinterpret_cast<const char*>(bytes), qsizetype(length));
+    return QString::fromUtf8(bytes, qsizetype(length));
 }
 
 QString FlatTable::string(int slot) const {
@@ -120,12 +116,12 @@ std::optional<QDateTime> FlatTable::optDate(int slot) const {
         return std::nullopt;
     if (*ms > kMaxDateMs || *ms < -kMaxDateMs)
         throw RangeError(QStringLiteral("Stored date out of range"));
-    return QDateTime::fromMSecsSinceEpoch(*ms);
+    return QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
 }
 
 QDateTime FlatTable::date(int slot) const {
     auto v = optDate(slot);
-    return v ? *v : QDateTime::fromMSecsSinceEpoch(0);
+    return v ? *v : epoch();
 }
 
 bool FlatTable::isWellFormedUtf8(const uint8_t* s, size_t n) {

@@ -11,6 +11,9 @@
 
 namespace strovane::obstore {
 
+// 1970-01-01T00:00:00Z in UTC: the value of an absent date and of a new object's date.
+const QDateTime& epoch();
+
 // Reads the root table of one stored record. Every offset and length is checked against the record: a record
 // that points outside itself throws RangeError, a date beyond the representable range throws RangeError, and a
 // text with a byte of 0x80 or above that is not well-formed UTF-8 throws FormatError. An absent field takes the
@@ -46,6 +49,8 @@ public:
     std::optional<QString> optString(int slot) const;
     QStringList strings(int slot) const;
     std::optional<QStringList> optStrings(int slot) const;
+    // Dates read as UTC date-times: the same instant as the local one, without asking the C library for the
+    // zone on every read (a local-time conversion costs thousands of instructions). Convert for display.
     QDateTime date(int slot) const;
     std::optional<QDateTime> optDate(int slot) const;
 

@@ -42,10 +42,9 @@ struct Compiled {
             return std::any_of(node->texts.begin(), node->texts.end(),
                                [&](const QByteArray& s) { return *v == QByteArrayView(s); });
         }
-        case ConditionNode::Kind::Less: {
-            const auto v = t.optInt64(slot);
-            return v && *v < node->value;
-        }
+        case ConditionNode::Kind::Less:
+            // An absent date reads as the epoch, so it compares as 0: an entry cached without a date is expired.
+            return t.int64(slot) < node->value;
         case ConditionNode::Kind::IsTrue:
             return t.boolean(slot);
         case ConditionNode::Kind::And:

@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <unordered_map>
@@ -56,6 +58,14 @@ struct Frame {
     }
 };
 thread_local std::vector<Frame> tlsFrames;
+
+quint64 nextSerial() {
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+// The store whose queued asynchronous transaction this thread runs, if any: such a transaction may still begin
+// while its store drains the queue on close.
+thread_local const Store* tlsQueueOf = nullptr;
 
 Frame* currentFrame(const Store* store) {
     for (auto it = tlsFrames.rbegin(); it != tlsFrames.rend(); ++it) {
@@ -123,10 +133,17 @@ struct Store::Impl {
     // Standalone relations by id: owner entity and target entity.
     std::unordered_map<quint32, std::pair<quint32, quint32>> relations;
     QThreadPool pool;
-    std::mutex queueMutex;
+    QString registeredPath;
+
+    // Open: anyone may begin a transaction. Draining: close() waits for the queue; only queued transactions
+    // begin. Closing: close() waits for the running transactions to end; none begins. Closed: the files are shut.
+    enum class State { Open, Draining, Closing, Closed };
+    std::mutex stateMutex;
+    std::condition_variable stateChanged;
+    State state = State::Open;
+    int running = 0; // transactions begun and not yet ended, on every thread
     QFuture<void> lastQueued;
     std::atomic<bool> closed{false};
-    QString registeredPath;
 
     MDB_dbi dbOf(const EntityDef& e) const {
         auto it = entityDbs.find(e.id.id);
@@ -146,7 +163,7 @@ quint64 Store::hashText(QByteArrayView utf8) {
 }
 
 Store::Store(QString directory, ModelDefinition model, qint64 maxDbSizeInKb)
-    : directory_(std::move(directory)), model_(std::move(model)), maxDbSizeInKb_(maxDbSizeInKb),
+    : directory_(std::move(directory)), model_(std::move(model)), maxDbSizeInKb_(maxDbSizeInKb), serial_(nextSerial()),
       d_(std::make_unique<Impl>()) {
     d_->pool.setMaxThreadCount(1);
     d_->pool.setExpiryTimeout(-1);
@@ -216,6 +233,7 @@ std::shared_ptr<Store> Store::open(const QString& directory, ModelDefinition mod
             mdb_env_close(d.env);
         d.env = nullptr;
         d.closed = true;
+        d.state = Impl::State::Closed;
         std::lock_guard lock(registryMutex());
         registry().erase(canonical);
         throw;
@@ -228,16 +246,34 @@ Store::~Store() {
 }
 
 void Store::close() {
-    if (d_->closed)
-        return;
+    if (currentFrame(this))
+        throw StoreException(QStringLiteral("A store cannot be closed inside one of its own transactions"));
+    {
+        std::unique_lock lock(d_->stateMutex);
+        if (d_->state != Impl::State::Open) {
+            // Another thread closes it: return once it is shut.
+            d_->stateChanged.wait(lock, [&] { return d_->state == Impl::State::Closed; });
+            return;
+        }
+        d_->state = Impl::State::Draining;
+    }
     waitForQueue();
-    if (d_->closed.exchange(true))
-        return;
+    {
+        std::unique_lock lock(d_->stateMutex);
+        d_->state = Impl::State::Closing;
+        d_->stateChanged.wait(lock, [&] { return d_->running == 0; });
+    }
     if (d_->env)
         mdb_env_close(d_->env);
     d_->env = nullptr;
-    std::lock_guard lock(registryMutex());
-    registry().erase(d_->registeredPath);
+    {
+        std::lock_guard lock(registryMutex());
+        registry().erase(d_->registeredPath);
+    }
+    std::lock_guard lock(d_->stateMutex);
+    d_->closed = true;
+    d_->state = Impl::State::Closed;
+    d_->stateChanged.notify_all();
 }
 
 bool Store::isClosed() const {
@@ -252,18 +288,34 @@ const EntityDef& Store::entity(quint32 entityId) const {
 }
 
 bool Store::beginScope(bool write) {
-    if (d_->closed)
-        throw StoreException(QStringLiteral("The store is closed"));
+    // Joining the thread's running transaction needs no check: close() waits for it to end.
     if (Frame* f = currentFrame(this)) {
         if (write && !f->write)
             throw StoreException(QStringLiteral("A write cannot run inside a read transaction"));
         ++f->depth;
         return false;
     }
+    {
+        std::lock_guard lock(d_->stateMutex);
+        const bool open = d_->state == Impl::State::Open || (d_->state == Impl::State::Draining && tlsQueueOf == this);
+        if (!open)
+            throw StoreException(QStringLiteral("The store is closed"));
+        ++d_->running;
+    }
     MDB_txn* txn = nullptr;
-    check(mdb_txn_begin(d_->env, nullptr, write ? 0 : MDB_RDONLY, &txn), "beginning a transaction");
+    const int rc = mdb_txn_begin(d_->env, nullptr, write ? 0 : MDB_RDONLY, &txn);
+    if (rc != MDB_SUCCESS) {
+        transactionEnded();
+        fail(rc, "beginning a transaction");
+    }
     tlsFrames.push_back({this, txn, write, 1, false, {}, {}});
     return true;
+}
+
+void Store::transactionEnded() {
+    std::lock_guard lock(d_->stateMutex);
+    if (--d_->running == 0)
+        d_->stateChanged.notify_all();
 }
 
 void Store::commitScope(bool began) {
@@ -283,10 +335,13 @@ void Store::commitScope(bool began) {
     f->closeReadCursors();
     const Frame frame = *f;
     tlsFrames.erase(tlsFrames.begin() + (f - tlsFrames.data()));
+    int rc = MDB_SUCCESS;
     if (frame.write)
-        check(mdb_txn_commit(frame.txn), "committing");
+        rc = mdb_txn_commit(frame.txn);
     else
         mdb_txn_abort(frame.txn);
+    transactionEnded();
+    check(rc, "committing");
 }
 
 void Store::abortScope(bool began) {
@@ -301,6 +356,7 @@ void Store::abortScope(bool began) {
     MDB_txn* txn = f->txn;
     tlsFrames.erase(tlsFrames.begin() + (f - tlsFrames.data()));
     mdb_txn_abort(txn);
+    transactionEnded();
 }
 
 bool Store::inWriteTransaction() const {
@@ -320,15 +376,18 @@ MDB_txn* txnOf(const Store* store, bool needWrite) {
 } // namespace
 
 QFuture<void> Store::enqueue(std::function<void(Store&)> fn, std::shared_ptr<std::exception_ptr> error) {
-    if (d_->closed)
+    // Queued under the state lock, so a close() that starts now drains this transaction too.
+    std::lock_guard lock(d_->stateMutex);
+    if (d_->state != Impl::State::Open)
         throw StoreException(QStringLiteral("The store is closed"));
-    std::lock_guard lock(d_->queueMutex);
     QFuture<void> future = QtConcurrent::run(&d_->pool, [this, fn = std::move(fn), error] {
+        tlsQueueOf = this;
         try {
             write([&] { fn(*this); });
         } catch (...) {
             *error = std::current_exception();
         }
+        tlsQueueOf = nullptr;
     });
     d_->lastQueued = future;
     return future;
@@ -345,7 +404,7 @@ QCoro::Task<void> Store::runInTransactionAsync(std::function<void(Store&)> fn) {
 QCoro::Task<void> Store::awaitQueueCompletion() {
     QFuture<void> last;
     {
-        std::lock_guard lock(d_->queueMutex);
+        std::lock_guard lock(d_->stateMutex);
         last = d_->lastQueued;
     }
     if (last.isValid() && !last.isFinished())
@@ -496,20 +555,31 @@ void Store::putRecord(const EntityDef& entity, qint64 id, QByteArrayView record,
         }
     }
     const FlatTable table(record);
+    uint8_t idBytes[8];
+    putBigEndian(idBytes, quint64(id));
+    // Unique keys this put already entered in the index.
+    quint32 claimed[4];
+    size_t claimedCount = 0;
     for (const auto& p : entity.properties) {
         if (!p.isUniqueKey() || !p.index)
             continue;
         const auto text = table.rawString(p.slot());
         if (!text)
             continue;
-        Key12 probe(p.index->id, hashText(*text));
-        MDB_val probeKey = probe.val();
-        MDB_val probeVal;
-        const int probeRc = mdb_get(txn, d_->idx, &probeKey, &probeVal);
-        if (probeRc == MDB_NOTFOUND)
+        const quint64 hash = hashText(*text);
+        // Entering the key fails only when some object holds a text of the same hash; that is the rare case.
+        Key12 k(p.index->id, hash);
+        MDB_val kv = k.val();
+        MDB_val dv{8, idBytes};
+        const int rc = mdb_put(txn, d_->idx, &kv, &dv, MDB_NOOVERWRITE);
+        if (rc == MDB_SUCCESS) {
+            if (claimedCount < std::size(claimed))
+                claimed[claimedCount++] = p.index->id;
             continue;
-        check(probeRc, "reading an index");
-        for (qint64 other : indexLookup(p.index->id, hashText(*text))) {
+        }
+        if (rc != MDB_KEYEXIST)
+            fail(rc, "updating an index");
+        for (qint64 other : indexLookup(p.index->id, hash)) {
             if (other == id)
                 continue;
             auto otherRecord = getRecord(entity, other);
@@ -520,12 +590,18 @@ void Store::putRecord(const EntityDef& entity, qint64 id, QByteArrayView record,
     size_t k = size_t(id);
     MDB_val key{sizeof(k), &k};
     MDB_val val{size_t(record.size()), const_cast<char*>(record.data())};
-    check(mdb_put(txn, d_->dbOf(entity), &key, &val, 0), "storing an object");
+    const MDB_dbi dbi = d_->dbOf(entity);
+    // A new object's id comes from the sequence, above every stored id: appending skips the search for its
+    // place. Should an older id lie above it after all, LMDB says so and the plain put follows.
+    int rc = knownNew ? mdb_put(txn, dbi, &key, &val, MDB_APPEND) : MDB_KEYEXIST;
+    if (rc == MDB_KEYEXIST)
+        rc = mdb_put(txn, dbi, &key, &val, 0);
+    check(rc, "storing an object");
     forEachIndexEntry(entity, record, [&](IndexEntry e) {
+        if (std::find(claimed, claimed + claimedCount, e.indexId) != claimed + claimedCount)
+            return;
         Key12 ik(e.indexId, e.key);
         MDB_val kv = ik.val();
-        uint8_t idBytes[8];
-        putBigEndian(idBytes, quint64(id));
         MDB_val dv{8, idBytes};
         const int rc = mdb_put(txn, d_->idx, &kv, &dv, MDB_NODUPDATA);
         if (rc != MDB_SUCCESS && rc != MDB_KEYEXIST)

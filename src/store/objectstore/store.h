@@ -28,8 +28,9 @@ template <typename T> class Box;
 // transaction of this store joins it.
 //
 // Objects read from a store keep a pointer to it for lazy loads of their relations: keep the store alive (and
-// open) while such objects are used, and hand other threads plain data rather than these objects.
-class Store {
+// open) while such objects are used, and hand other threads plain data rather than these objects. Work that
+// runs on another thread (asynchronous queries) holds a reference of its own, so the store outlives it.
+class Store : public std::enable_shared_from_this<Store> {
 public:
     // The limit that applies when none is given (the global store).
     static constexpr qint64 kDefaultMaxDbSizeInKb = 1024 * 1024;
@@ -43,11 +44,15 @@ public:
     Store& operator=(const Store&) = delete;
     ~Store();
 
-    // Drains the queue of asynchronous transactions, then closes the files and frees the directory.
+    // Refuses new transactions, lets the queued asynchronous transactions run, waits for the transactions
+    // running on other threads to end, then closes the files and frees the directory. A thread inside one of
+    // this store's transactions cannot close it (StoreException): it would wait for itself.
     void close();
     bool isClosed() const;
 
     const ModelDefinition& model() const { return model_; }
+    // A number no other store of this process had or will have.
+    quint64 serial() const { return serial_; }
     const QString& directory() const { return directory_; }
     qint64 maxDbSizeInKb() const { return maxDbSizeInKb_; }
 
@@ -98,6 +103,8 @@ private:
     bool beginScope(bool write);
     void commitScope(bool began);
     void abortScope(bool began);
+    // A transaction of this thread ended: close() may be waiting for the last one.
+    void transactionEnded();
 
     template <typename F> auto inTransaction(bool write, F&& fn) -> decltype(fn()) {
         const bool began = beginScope(write);
@@ -119,6 +126,7 @@ private:
     QString directory_;
     ModelDefinition model_;
     qint64 maxDbSizeInKb_;
+    quint64 serial_;
     std::unique_ptr<Impl> d_;
 };
 

@@ -77,6 +77,25 @@ TEST_F(ObjectStoreQuery, Conditions) {
     }
 }
 
+// An entry stored without a creation date counts as created at the epoch: the expiry query finds and removes it.
+TEST_F(ObjectStoreQuery, EntryWithoutCreationDateIsExpired) {
+    auto box = store_->box<OBEntry>();
+    OBEntry undated;
+    undated.entryId = QStringLiteral("undated");
+    undated.vaultId = QStringLiteral("v1");
+    undated.offlineCreationDate = std::nullopt;
+    box.put(undated);
+    auto expired = box.query(OBEntry_::offlineCreationDate.lessThan(QDateTime::fromMSecsSinceEpoch(900)) &
+                             OBEntry_::vaultId.equals("v1"))
+                       .build();
+    EXPECT_EQ(entryIds(expired.find()), (Ids{"undated"}));
+    EXPECT_EQ(expired.remove(), 1);
+    // The epoch itself is not before the epoch.
+    undated.id = 0;
+    box.put(undated);
+    EXPECT_EQ(box.query(OBEntry_::offlineCreationDate.lessThan(QDateTime::fromMSecsSinceEpoch(0))).build().count(), 0);
+}
+
 TEST_F(ObjectStoreQuery, FindFirstRemoveAndAsync) {
     auto box = store_->box<OBEntry>();
     auto first = box.query(OBEntry_::vaultId.equals("v2")).build().findFirst();

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <tuple>
+#include <utility>
 
 namespace strovane {
 namespace {
@@ -46,8 +49,18 @@ VtableInfo vtableOf(const QByteArray& record) {
     return {vt, u16(record, vt)};
 }
 
+// Nullable properties that a new object sets: a fresh record holds them too.
+bool setByNewObject(const obstore::EntityDef& entity, const obstore::PropertyDef& p) {
+    const std::pair<const char*, const char*> set[] = {{"OBZorvVault", "offlineEntriesLoaded"},
+                                                       {"OBEntry", "offlineCreationDate"}};
+    return std::any_of(std::begin(set), std::end(set), [&](const auto& s) {
+        return entity.name == QLatin1String(s.first) && p.name == QLatin1String(s.second);
+    });
+}
+
 // Every entity: a fresh object's record passes the stock verifier, has a vtable of every slot, holds exactly its
-// non-nullable fields, and reads back to an object that writes the same bytes.
+// non-nullable fields and the nullable ones a new object sets, and reads back to an object that writes the same
+// bytes.
 template <typename T> void checkEntityLayout() {
     const auto& entity = *bindingOf<T>().entity;
     SCOPED_TRACE(entity.name.toStdString());
@@ -57,7 +70,7 @@ template <typename T> void checkEntityLayout() {
     EXPECT_EQ(record.size() % 4, 0);
     const FlatTable table(record);
     for (const auto& p : entity.properties)
-        EXPECT_EQ(table.has(p.slot()), !p.nullable) << p.name.toStdString();
+        EXPECT_EQ(table.has(p.slot()), !p.nullable || setByNewObject(entity, p)) << p.name.toStdString();
     const T back = bindingOf<T>().read(nullptr, table);
     EXPECT_EQ(writeRecord(back), record);
 }
@@ -171,7 +184,49 @@ TEST(RecordLayout, GlobalRecentEntryLeavesTheRetiredSlotEmpty) {
     EXPECT_NE(u16(record, vt.vtablePos + 4 + 2 * 9), 0);
     const auto back = bindingOf<OBGlobalRecentEntry>().read(nullptr, FlatTable(record));
     EXPECT_EQ(back.viewedDate.toMSecsSinceEpoch(), 5000);
-    EXPECT_EQ(back.viewedDate.timeSpec(), Qt::LocalTime);
+    // Dates come back in UTC, the same instant; display converts them to local time.
+    EXPECT_EQ(back.viewedDate.timeSpec(), Qt::UTC);
+    EXPECT_EQ(back.viewedDate, QDateTime::fromMSecsSinceEpoch(5000));
+}
+
+// A new server vault has not loaded its entries yet: false, written as a value; a record from before the
+// property existed still reads null.
+TEST(RecordLayout, NewZorvVaultHasNotLoadedItsEntries) {
+    const OBZorvVault fresh;
+    EXPECT_EQ(fresh.offlineEntriesLoaded, std::optional<bool>(false));
+    EXPECT_EQ(fresh.isAllowedOffline, true);
+    const QByteArray record = writeRecord(fresh);
+    const FlatTable t(record);
+    EXPECT_TRUE(t.has(21));
+    EXPECT_FALSE(t.has(22)); // recentlyViewedDate
+    EXPECT_FALSE(t.has(23)); // masterPassword
+    EXPECT_EQ(bindingOf<OBZorvVault>().read(nullptr, t).offlineEntriesLoaded, std::optional<bool>(false));
+
+    OBZorvVault unknown;
+    unknown.offlineEntriesLoaded = std::nullopt;
+    const QByteArray without = writeRecord(unknown);
+    EXPECT_FALSE(FlatTable(without).has(21));
+    EXPECT_EQ(bindingOf<OBZorvVault>().read(nullptr, FlatTable(without)).offlineEntriesLoaded, std::nullopt);
+}
+
+// A cached entry without a creation date counts as created at the epoch (so it is expired), both as a new
+// object and when its record has no date.
+TEST(RecordLayout, EntryWithoutCreationDateReadsTheEpoch) {
+    const OBEntry fresh;
+    ASSERT_TRUE(fresh.offlineCreationDate.has_value());
+    EXPECT_EQ(fresh.offlineCreationDate->toMSecsSinceEpoch(), 0);
+
+    OBEntry e;
+    e.offlineCreationDate = std::nullopt;
+    const QByteArray record = writeRecord(e);
+    EXPECT_FALSE(FlatTable(record).has(12));
+    const OBEntry back = bindingOf<OBEntry>().read(nullptr, FlatTable(record));
+    ASSERT_TRUE(back.offlineCreationDate.has_value());
+    EXPECT_EQ(back.offlineCreationDate->toMSecsSinceEpoch(), 0);
+
+    e.offlineCreationDate = QDateTime::fromMSecsSinceEpoch(1234);
+    EXPECT_EQ(bindingOf<OBEntry>().read(nullptr, FlatTable(writeRecord(e))).offlineCreationDate,
+              QDateTime::fromMSecsSinceEpoch(1234));
 }
 
 TEST(RecordLayout, StringListsKeepOrderAndEmptiness) {
