@@ -294,6 +294,13 @@ TEST_F(ProbeTest, HostileOrBrokenAnswersGiveNoneAndALogLine) {
                         " probe failed: More than one value for header location"),
               1);
 
+    // A foreign location is followed (within the five requests) and gives none when it answers plainly.
+    FakeHttpServer foreign;
+    server.script("GET", "/api/public-instance-information",
+                  {FakeResponse::redirect(302, foreign.url("/x").toString().toUtf8())});
+    EXPECT_FALSE(wait(EntraChallenge::probe(server.baseUrl())));
+    EXPECT_EQ(foreign.count(), 1);
+
     const std::vector<FakeResponse> noneSilently = {FakeResponse::redirect(302, ""),
                                                     FakeResponse::text(401, "who are you")};
     for (const FakeResponse& answer : noneSilently) {

@@ -235,7 +235,8 @@ EntraPreAuthLogin::authorize(EntraPreAuthConfig config, std::optional<QString> l
             {QStringLiteral("code_verifier"), verifier},
             {QStringLiteral("scope"), scope},
         };
-        tokens = co_await exchange(config, std::move(form), std::nullopt);
+        const std::optional<EntraTokens> noPrevious;
+        tokens = co_await exchange(config, std::move(form), noPrevious);
     } catch (const std::exception& error) {
         log(QStringLiteral("EntraPreAuthLogin.authorize - exception: ") + QString::fromUtf8(error.what()));
         tokens.reset();
@@ -256,7 +257,8 @@ QCoro::Task<std::optional<EntraTokens>> EntraPreAuthLogin::refresh(EntraPreAuthC
         {QStringLiteral("refresh_token"), *current.refreshToken},
         {QStringLiteral("scope"), config.joinedScopes()},
     };
-    std::optional<EntraTokens> tokens = co_await exchange(config, std::move(form), current);
+    const std::optional<EntraTokens> previous = current;
+    std::optional<EntraTokens> tokens = co_await exchange(config, std::move(form), previous);
     co_return tokens;
 }
 
