@@ -212,6 +212,13 @@ TEST_F(EntraTest, TokenEndpointFailuresGiveNoneWithTheirDetail) {
         EXPECT_FALSE(wait(EntraPreAuthLogin::refresh(config(), current)));
         EXPECT_EQ(log.count("EntraPreAuthLogin - token endpoint " + line), 1) << line.toStdString();
     }
+    // A reply that echoes the form keeps the refresh token out of the log.
+    identity.scriptedReplies = {
+        FakeResponse::text(400, "bad request: grant_type=refresh_token&refresh_token=refresh-x")};
+    EXPECT_FALSE(wait(EntraPreAuthLogin::refresh(config(), current)));
+    EXPECT_EQ(log.count("answered 400: bad request: grant_type=refresh_token&refresh_token=***"), 1);
+    EXPECT_FALSE(log.text().contains("refresh-x"));
+
     // 200 without an access token: none, silently.
     identity.scriptedReplies = {FakeResponse::json(200, R"({"token_type":"Bearer"})")};
     const QString before = log.text();

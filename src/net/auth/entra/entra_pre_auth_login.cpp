@@ -290,6 +290,13 @@ QCoro::Task<std::optional<EntraTokens>> EntraPreAuthLogin::exchange(EntraPreAuth
         } else {
             detail = QStringLiteral("no body");
         }
+        // A reply that echoes the request must not carry its secrets into the log.
+        for (const auto& [name, value] : form) {
+            if (!value.isEmpty() && (name == QLatin1String("code") || name == QLatin1String("code_verifier") ||
+                                     name == QLatin1String("refresh_token"))) {
+                detail.replace(value, QStringLiteral("***"));
+            }
+        }
         const QString status = response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null");
         log(QStringLiteral("EntraPreAuthLogin - token endpoint answered ") + status + QStringLiteral(": ") + detail);
     } catch (const std::exception& error) {
