@@ -19,6 +19,12 @@ struct ZorvApplicationInfo {
     std::optional<QString> id;
     std::optional<QString> serverUrl;
     std::optional<QString> serverVersion;
+    // The Entra ID pre-authentication configuration stored after a sign-in through an Entra ID
+    // application proxy, and whether the server may sign the user in with that identity (1).
+    std::optional<QString> preAuthAuthorityHost{};
+    std::optional<QString> preAuthTenantId{};
+    std::optional<QString> preAuthClientId{};
+    std::optional<int> preAuthDirectAccess{};
 };
 
 struct BusinessApplicationInfo {
@@ -86,20 +92,8 @@ public:
     virtual ~PreAuthDirectory() = default;
     // The session registered for the URL's host, or none.
     virtual QCoro::Task<std::shared_ptr<PreAuthSession>> sessionFor(QUrl url) = 0;
-    // Whether the answer is a challenge of Microsoft's identity provider (EntraChallenge's rule unless
-    // the pre-authentication work knows better).
+    // Whether the answer is a challenge of Microsoft's identity provider (EntraChallenge's rule).
     virtual bool isChallengeResponse(const HttpResponse& response) const;
-};
-
-// Recognises the answers of a Microsoft Entra ID application proxy that ask for a sign-in.
-class EntraChallenge {
-public:
-    // True for an answer from an identity-provider host, a 3xx whose Location host is one, or a 401
-    // whose "www-authenticate" mentions "microsoftonline" (case ignored).
-    static bool isChallengeResponse(const HttpResponse& response);
-    static bool isIdentityProviderHost(const QString& host);
-    // Tests on loopback name their own hosts; empty restores Microsoft's.
-    static void setIdentityProviderHostsForTesting(QStringList hosts);
 };
 
 // The rows of the application database that the transports read and the one they write.
@@ -108,6 +102,8 @@ public:
     virtual ~ApplicationDirectory() = default;
     // Without an id: the selected data source, else the first server row.
     virtual QCoro::Task<std::optional<ZorvApplicationInfo>> getZorvApplication(std::optional<QString> id) = 0;
+    // Every server data source, in the table's order.
+    virtual QCoro::Task<QList<ZorvApplicationInfo>> getAllZorvApplications() = 0;
     // Without an id: the selected data source's row.
     virtual QCoro::Task<std::optional<BusinessApplicationInfo>> getBusinessApplication(std::optional<QString> id) = 0;
     virtual QCoro::Task<QList<BusinessApplicationInfo>> getAllBusinessApplications() = 0;

@@ -5,6 +5,7 @@
 #include "core/crypto/certificate_trust_store.h"
 #include "core/secure_storage/strovane_secure_storage.h"
 #include "core/secure_storage/token_storage_helper.h"
+#include "net/auth/entra/entra_pre_auth_session.h"
 
 namespace strovane {
 
@@ -49,6 +50,7 @@ NetServices makeCoreNetServices(std::shared_ptr<Configuration> configuration) {
     NetServices services;
     services.tokenStore = std::make_shared<SecureTokenStore>();
     services.certificateTrust = std::make_shared<StoredCertificateTrust>();
+    services.preAuth = EntraPreAuthStore::instance();
     services.settings.environmentVariable = [configuration](const QString& name) -> std::optional<QString> {
         if (!configuration) {
             return std::nullopt;

@@ -29,8 +29,8 @@ public:
 };
 
 // The net layer wired to the core services: secure token storage, trusted certificates, the
-// configuration's environment settings and the package version. The shell, the application rows,
-// the trust dialog and Entra pre-authentication are added by the layers that own them.
+// configuration's environment settings, the package version and the Entra pre-authentication
+// store. The shell, the application rows and the trust dialog are added by the layers that own them.
 NetServices makeCoreNetServices(std::shared_ptr<Configuration> configuration);
 
 } // namespace strovane

@@ -1,5 +1,6 @@
 #include "net_fixture.h"
 
+#include "net/auth/entra/entra_challenge.h"
 #include "net/auth/token_refresh_helper.h"
 #include "net/interceptors/certificate_trust_interceptor.h"
 #include "net/interceptors/error_handler_interceptor.h"

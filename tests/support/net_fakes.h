@@ -71,6 +71,10 @@ public:
         }
         co_return servers.isEmpty() ? std::nullopt : std::optional(ZorvApplicationInfo(servers.first()));
     }
+    QCoro::Task<QList<ZorvApplicationInfo>> getAllZorvApplications() override {
+        ++allServerReads;
+        co_return QList<ZorvApplicationInfo>(servers);
+    }
     QCoro::Task<std::optional<BusinessApplicationInfo>> getBusinessApplication(std::optional<QString> id) override {
         const std::optional<QString> wanted = id ? id : (selected ? std::optional(selected->id) : std::nullopt);
         for (const auto& app : clouds) {
@@ -100,6 +104,7 @@ public:
     }
 
     QList<ZorvApplicationInfo> servers;
+    int allServerReads = 0;
     QList<BusinessApplicationInfo> clouds;
     QList<QuorlenAccountInfo> accounts;
     std::optional<SelectedApplicationContextInfo> selected;
