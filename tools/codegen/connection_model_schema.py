@@ -284,6 +284,10 @@ def _derive(s):
                     f["id"] = i
                 r["all"] = list(r["own"])
                 r["read_order"] = [f["key"] for f in r["own"]]
+        if base and "search" not in r and "search" in b:
+            # A subclass without a search of its own tests its base's properties (by key, so a key
+            # declared again is read from the subclass's own member).
+            r["search"] = list(b["search"])
         json_keys = r.get("expect", {}).get("jsonKeys")
         if json_keys is not None and json_keys != len(r["all"]):
             s.errors.append(f"{name}: writes {len(r['all'])} keys, expected {json_keys}")
