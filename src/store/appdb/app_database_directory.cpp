@@ -6,6 +6,16 @@ namespace {
 BusinessApplicationInfo infoOf(const BusinessApplication& app) {
     return {app.id, app.url, app.hash};
 }
+
+ZorvApplicationInfo infoOf(const ZorvApplication& app) {
+    ZorvApplicationInfo info{app.id, app.serverUrl, app.serverVersion};
+    info.preAuthAuthorityHost = app.preAuthAuthorityHost;
+    info.preAuthTenantId = app.preAuthTenantId;
+    info.preAuthClientId = app.preAuthClientId;
+    if (app.preAuthDirectAccess)
+        info.preAuthDirectAccess = int(*app.preAuthDirectAccess);
+    return info;
+}
 } // namespace
 
 AppDatabaseDirectory::AppDatabaseDirectory(std::shared_ptr<AppDatabase> database) : database_(std::move(database)) {}
@@ -15,7 +25,16 @@ QCoro::Task<std::optional<ZorvApplicationInfo>> AppDatabaseDirectory::getZorvApp
     const std::optional<ZorvApplication> app = co_await std::move(task);
     if (!app)
         co_return std::nullopt;
-    co_return ZorvApplicationInfo{app->id, app->serverUrl, app->serverVersion};
+    co_return infoOf(*app);
+}
+
+QCoro::Task<QList<ZorvApplicationInfo>> AppDatabaseDirectory::getAllZorvApplications() {
+    auto task = database_->getAllZorvApplications();
+    const QList<ZorvApplication> apps = co_await std::move(task);
+    QList<ZorvApplicationInfo> infos;
+    for (const ZorvApplication& app : apps)
+        infos.append(infoOf(app));
+    co_return infos;
 }
 
 QCoro::Task<std::optional<BusinessApplicationInfo>>

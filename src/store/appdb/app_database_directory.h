@@ -11,6 +11,7 @@ public:
     explicit AppDatabaseDirectory(std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>());
 
     QCoro::Task<std::optional<ZorvApplicationInfo>> getZorvApplication(std::optional<QString> id) override;
+    QCoro::Task<QList<ZorvApplicationInfo>> getAllZorvApplications() override;
     QCoro::Task<std::optional<BusinessApplicationInfo>> getBusinessApplication(std::optional<QString> id) override;
     QCoro::Task<QList<BusinessApplicationInfo>> getAllBusinessApplications() override;
     QCoro::Task<std::optional<QuorlenAccountInfo>> getQuorlenAccountById(QString id) override;

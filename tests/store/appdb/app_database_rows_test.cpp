@@ -2,6 +2,8 @@
 
 #include "store/appdb/app_database_directory.h"
 
+#include <algorithm>
+
 namespace strovane::test {
 namespace {
 
@@ -250,6 +252,33 @@ TEST_F(AppDatabaseRowsTest, SelectionKeepsOneRow) {
     EXPECT_EQ(info->url, QStringLiteral("https://b"));
     EXPECT_EQ(wait(directory.getSelectedApplicationContext())->type, 2);
     EXPECT_EQ(wait(directory.getAllBusinessApplications()).size(), 1);
+}
+
+// The pre-authentication registry reads every server row, with its Entra ID configuration, through
+// the transports' directory.
+TEST_F(AppDatabaseRowsTest, DirectoryListsServersWithTheirPreAuthentication) {
+    AppDatabase db;
+    ZorvApplication proxied = serverRow(QStringLiteral("z1"), QStringLiteral("https://proxied.example"));
+    proxied.preAuthAuthorityHost = QStringLiteral("login.microsoftonline.com");
+    proxied.preAuthTenantId = QStringLiteral("contoso.onmicrosoft.com");
+    proxied.preAuthClientId = QStringLiteral("client-1");
+    proxied.preAuthDirectAccess = 1;
+    ZorvApplication plain = serverRow(QStringLiteral("z2"), QStringLiteral("https://plain.example"));
+    ASSERT_TRUE(wait(db.createZorvApplication(proxied)));
+    ASSERT_TRUE(wait(db.createZorvApplication(plain)));
+
+    AppDatabaseDirectory directory;
+    QList<ZorvApplicationInfo> all = wait(directory.getAllZorvApplications());
+    ASSERT_EQ(all.size(), 2);
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return *a.id < *b.id; });
+    EXPECT_EQ(all[0].preAuthAuthorityHost, QStringLiteral("login.microsoftonline.com"));
+    EXPECT_EQ(all[0].preAuthTenantId, QStringLiteral("contoso.onmicrosoft.com"));
+    EXPECT_EQ(all[0].preAuthClientId, QStringLiteral("client-1"));
+    EXPECT_EQ(all[0].preAuthDirectAccess, 1);
+    EXPECT_EQ(all[1].serverUrl, QStringLiteral("https://plain.example"));
+    EXPECT_FALSE(all[1].preAuthTenantId);
+    EXPECT_FALSE(all[1].preAuthDirectAccess);
+    EXPECT_EQ(wait(directory.getZorvApplication(QStringLiteral("z1")))->preAuthClientId, QStringLiteral("client-1"));
 }
 
 TEST_F(AppDatabaseRowsTest, DuplicateDatasourceNames) {
