@@ -194,7 +194,10 @@ def value_type(t):
 
 def member_type(f):
     v = value_type(f["type"])
-    return v if f["opts"].get("plain") else f"std::optional<{v}>"
+    if f["opts"].get("plain"):
+        return v
+    # Nested records live on the heap, so a record stays small to move whatever it nests.
+    return f"Box<{v}>" if kind(f["type"]) == "rec" else f"std::optional<{v}>"
 
 
 def read_call(f):
@@ -202,7 +205,7 @@ def read_call(f):
     if t in SCALARS:
         return f"{SCALAR_READERS[t]}(r, {key})"
     k, x = kind(t), target(t)
-    fn = {"enum": "readEnumCode", "pos": "readEnumPosition", "rec": "readRecord", "list rec": "readRecordList",
+    fn = {"enum": "readEnumCode", "pos": "readEnumPosition", "rec": "readRecord" if f["opts"].get("plain") else "readBoxedRecord", "list rec": "readRecordList",
           "list rec?": "readNullableRecordList", "map rec": "readRecordMap", "map rec?": "readNullableRecordMap"}[k]
     depth = "" if k in ("enum", "pos") else ", depth"
     return f"{fn}<{x}>(r, {key}{depth})"

@@ -262,6 +262,8 @@ void writeValue(JsonWriter& w, const cm::TextList& v) {
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <limits>
+
 namespace strovane::biz {
 
 DateTime fromQDateTime(const QDateTime& d) {
@@ -271,7 +273,17 @@ DateTime fromQDateTime(const QDateTime& d) {
 }
 
 DateTime localNow() {
-    return fromQDateTime(QDateTime::currentDateTime());
+    // Asking the zone for every record is slow (the C library looks at the zone file each time), and
+    // records are made by the thousand; the offset is asked again after a minute, so a change of
+    // daylight-saving time shows within a minute.
+    thread_local qint64 offsetMs = 0;
+    thread_local qint64 askedAtMs = std::numeric_limits<qint64>::min();
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    if (nowMs - askedAtMs > 60000 || nowMs < askedAtMs) {
+        offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(nowMs).offsetFromUtc()) * 1000;
+        askedAtMs = nowMs;
+    }
+    return DateTime((nowMs + offsetMs) * 1000, false);
 }
 
 qint64 toUtcMicroseconds(const DateTime& d) {

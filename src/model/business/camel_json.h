@@ -20,6 +20,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -62,6 +63,61 @@ public:
 
 private:
     std::vector<Item> m_items;
+};
+
+// A nullable nested record held on the heap: records nest records several levels deep, and keeping
+// each level inline made an entry over a kilobyte to move. Reads like std::optional; copies are deep.
+template <class T> class Box {
+public:
+    Box() = default;
+    Box(std::nullopt_t) {}
+    Box(const T& v) : m_p(std::make_unique<T>(v)) {}
+    Box(T&& v) : m_p(std::make_unique<T>(std::move(v))) {}
+    Box(const std::optional<T>& v) {
+        if (v)
+            m_p = std::make_unique<T>(*v);
+    }
+    Box(std::optional<T>&& v) {
+        if (v)
+            m_p = std::make_unique<T>(std::move(*v));
+    }
+    Box(const Box& o) : m_p(o.m_p ? std::make_unique<T>(*o.m_p) : nullptr) {}
+    Box(Box&&) noexcept = default;
+    Box& operator=(const Box& o) {
+        if (this != &o)
+            m_p = o.m_p ? std::make_unique<T>(*o.m_p) : nullptr;
+        return *this;
+    }
+    Box& operator=(Box&&) noexcept = default;
+    Box& operator=(std::nullopt_t) {
+        m_p.reset();
+        return *this;
+    }
+    ~Box() = default;
+
+    explicit operator bool() const { return bool(m_p); }
+    bool has_value() const { return bool(m_p); }
+    T& operator*() { return *m_p; }
+    const T& operator*() const { return *m_p; }
+    T* operator->() { return m_p.get(); }
+    const T* operator->() const { return m_p.get(); }
+    T value_or(T fallback) const { return m_p ? *m_p : std::move(fallback); }
+    template <class... A> T& emplace(A&&... args) {
+        m_p = std::make_unique<T>(std::forward<A>(args)...);
+        return *m_p;
+    }
+    void reset() { m_p.reset(); }
+
+    friend bool operator==(const Box& a, const Box& b) {
+        if (!a.m_p || !b.m_p)
+            return !a.m_p && !b.m_p;
+        return *a.m_p == *b.m_p;
+    }
+    friend bool operator==(const Box& a, const T& b) { return a.m_p && *a.m_p == b; }
+    friend bool operator==(const Box& a, std::nullopt_t) { return !a.m_p; }
+
+private:
+    std::unique_ptr<T> m_p;
 };
 
 // Nested records read from outside data; deeper input is refused instead of recursing on.
@@ -120,6 +176,15 @@ template <class T> std::optional<T> readRecord(cm::JsonReader& r, const char* ke
     expectStart(r, '{', "Map<String, dynamic>", key);
     return readNested<T>(r, key, depth);
 }
+
+template <class T> Box<T> readBoxedRecord(cm::JsonReader& r, const char* key, int depth) {
+    if (takeNull(r))
+        return {};
+    expectStart(r, '{', "Map<String, dynamic>", key);
+    return Box<T>(readNested<T>(r, key, depth));
+}
+
+template <class T> void writeValue(JsonWriter& w, const Box<T>& v);
 
 template <class T, bool Nullable> auto readList(cm::JsonReader& r, const char* key, int depth) {
     using Elem = std::conditional_t<Nullable, std::optional<T>, T>;
@@ -231,6 +296,12 @@ void writeValue(JsonWriter& w, const T& v) {
     v.write(w);
 }
 template <class T> void writeValue(JsonWriter& w, const std::optional<T>& v) {
+    if (v)
+        writeValue(w, *v);
+    else
+        w.value(nullptr);
+}
+template <class T> void writeValue(JsonWriter& w, const Box<T>& v) {
     if (v)
         writeValue(w, *v);
     else

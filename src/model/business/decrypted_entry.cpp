@@ -126,7 +126,7 @@ qint64 microsOf(const QDateTime& d) {
     return d.toMSecsSinceEpoch() * 1000;
 }
 
-bool openedOrLockedByMe(const std::optional<bool>& flag, const std::optional<Audit>& audit,
+bool openedOrLockedByMe(const std::optional<bool>& flag, const Box<Audit>& audit,
                         const std::optional<QString>& userId) {
     if (!flag.value_or(false) || !audit)
         return false;
