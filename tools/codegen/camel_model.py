@@ -192,12 +192,24 @@ def value_type(t):
     }[k]
 
 
+# Nested records of more fields than this live on the heap, so a record stays small to move
+# whatever it nests; smaller ones stay inline, where an allocation would cost more than it saves.
+INLINE_FIELDS = 4
+SCHEMA = None
+
+
+def boxed(f):
+    if f["opts"].get("plain") or kind(f["type"]) != "rec":
+        return False
+    target_record = SCHEMA.records.get(target(f["type"])) if SCHEMA else None
+    return target_record is None or len(SCHEMA.all_fields(target_record)) > INLINE_FIELDS
+
+
 def member_type(f):
     v = value_type(f["type"])
     if f["opts"].get("plain"):
         return v
-    # Nested records live on the heap, so a record stays small to move whatever it nests.
-    return f"Box<{v}>" if kind(f["type"]) == "rec" else f"std::optional<{v}>"
+    return f"Box<{v}>" if boxed(f) else f"std::optional<{v}>"
 
 
 def read_call(f):
@@ -205,7 +217,7 @@ def read_call(f):
     if t in SCALARS:
         return f"{SCALAR_READERS[t]}(r, {key})"
     k, x = kind(t), target(t)
-    fn = {"enum": "readEnumCode", "pos": "readEnumPosition", "rec": "readRecord" if f["opts"].get("plain") else "readBoxedRecord", "list rec": "readRecordList",
+    fn = {"enum": "readEnumCode", "pos": "readEnumPosition", "rec": "readBoxedRecord" if boxed(f) else "readRecord", "list rec": "readRecordList",
           "list rec?": "readNullableRecordList", "map rec": "readRecordMap", "map rec?": "readNullableRecordMap"}[k]
     depth = "" if k in ("enum", "pos") else ", depth"
     return f"{fn}<{x}>(r, {key}{depth})"
@@ -481,6 +493,8 @@ def gen_all(schema):
 def main():
     args = codegen_common.parse_args(__doc__.splitlines()[0])
     schema = Schema(args.schema)
+    global SCHEMA
+    SCHEMA = schema
     errors = schema.check()
     if errors:
         codegen_common.fail("cloud model schema:\n  " + "\n  ".join(errors))

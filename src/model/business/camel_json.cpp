@@ -269,6 +269,13 @@ namespace strovane::biz {
 DateTime fromQDateTime(const QDateTime& d) {
     if (d.timeSpec() == Qt::UTC)
         return DateTime(d.toMSecsSinceEpoch() * 1000, true);
+    if (d.timeSpec() == Qt::LocalTime) {
+        // The wall-clock reading is what a local date-time keeps; reading it needs no zone lookup.
+        const QDate date = d.date();
+        const QTime time = d.time();
+        return DateTime::fromParts(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),
+                                   time.msec() * 1000, false);
+    }
     return DateTime((d.toMSecsSinceEpoch() + qint64(d.offsetFromUtc()) * 1000) * 1000, false);
 }
 

@@ -18,7 +18,7 @@ namespace {
 struct EntryFlag {
     std::optional<bool> EntryPermission::*entry;
     bool VaultPermission::*vault;
-    Box<ExpireBool> EntryTemporaryPermission::*temporary;
+    std::optional<ExpireBool> EntryTemporaryPermission::*temporary;
 };
 
 #define STROVANE_ENTRY_FLAG(name)                                                                                      \
@@ -128,7 +128,7 @@ EntryPermission EntryPermission::mergeTemporaryPermission(const EntryPermission&
                                                           const EntryTemporaryPermission& temporaryPermission) {
     EntryPermission out;
     for (const EntryFlag& f : kEntryFlags) {
-        const Box<ExpireBool>& grant = temporaryPermission.*f.temporary;
+        const std::optional<ExpireBool>& grant = temporaryPermission.*f.temporary;
         out.*f.entry = isTrue(permission.*f.entry) || (grant && grant->isActive() && isTrue(grant->value));
     }
     return out;

@@ -206,9 +206,13 @@ Entry entryFromOB(OBEntry& e) {
         related(e.aggregatedUserTemporaryPermissions, &entryTemporaryPermissionFromOB);
     out.vaultId = e.vaultId;
     // Rows cached without a date count as cached at the epoch, so they read as long expired.
-    out.offlineCreationDate = e.offlineCreationDate && e.offlineCreationDate->isValid()
-                                  ? fromQDateTime(e.offlineCreationDate->toLocalTime())
-                                  : fromQDateTime(QDateTime::fromMSecsSinceEpoch(0).toLocalTime());
+    if (e.offlineCreationDate && e.offlineCreationDate->isValid()) {
+        const QDateTime& d = *e.offlineCreationDate;
+        out.offlineCreationDate = fromQDateTime(d.timeSpec() == Qt::LocalTime ? d : d.toLocalTime());
+    } else {
+        thread_local const DateTime epoch = fromQDateTime(QDateTime::fromMSecsSinceEpoch(0).toLocalTime());
+        out.offlineCreationDate = epoch;
+    }
     return out;
 }
 
