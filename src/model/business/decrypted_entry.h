@@ -6,6 +6,7 @@
 #include "model/business/generated/all_records.h"
 #include "model/connection/generated/attachment_item.h"
 #include "model/connection/generated/connection.h"
+#include "model/connection/generated/connection_handbook_page.h"
 #include "model/connection/generated/enums/connection_type.h"
 
 #include <QByteArray>
@@ -23,6 +24,11 @@ namespace strovane::biz {
 struct DecryptedAttachment : Attachment {
     std::optional<cm::AttachmentItem> item;
     std::optional<QString> passwordKey;
+};
+
+// A documentation page with its decrypted content.
+struct DecryptedHandbookPage : HandbookPage {
+    std::optional<cm::ConnectionHandbookPage> page;
 };
 
 // Health flags of an entry, one bit each (positions 0..7).
@@ -141,6 +147,13 @@ private:
 cm::Connection mergedWithNonNullFrom(const cm::Connection& self, const cm::Connection& other);
 EntryMetaData mergedWithNonNullFrom(const EntryMetaData& self, const EntryMetaData& other);
 QJsonObject deepPreferAWithBNonNull(const QJsonObject& a, const QJsonObject& b);
+
+// One recently used entry of the signed-in user, as the user service builds it.
+struct RecentEntry {
+    std::optional<QString> vaultId;
+    std::shared_ptr<DecryptedEntry> entry;
+    std::optional<QDateTime> date;
+};
 
 // The smallest form of a cloud entry that the cross-vault search needs.
 struct LightEntry {
