@@ -338,11 +338,22 @@ template <class T> QJsonObject toJsonObject(const T& v) {
     return parseObject(writeDocument(v));
 }
 
-// Writes a list of records as one JSON array (the encoder of a list of records).
+// Writes a list of records as one JSON array (the encoder of a list of records). Each record is
+// written on its own and the array's buffer is sized once from the first, so a vault's worth of
+// entries does not keep moving a growing buffer.
 template <class T> QByteArray writeList(const QList<T>& list) {
-    JsonWriter w;
-    writeValue(w, list);
-    return w.take();
+    QByteArray out;
+    out.append('[');
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QByteArray one = writeDocument(list[i]);
+        if (i == 0)
+            out.reserve(qsizetype((one.size() + 1) * list.size() * 1.25) + 2);
+        else
+            out.append(',');
+        out.append(one);
+    }
+    out.append(']');
+    return out;
 }
 
 } // namespace strovane::biz
