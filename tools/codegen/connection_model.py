@@ -4,7 +4,6 @@
 Schema layout:
   records/<Record>.json  one record: layout, base, key order, expected counts, fields in declaration order
   enums/*.json           lists of enumerations: members in order, or explicit [member, code] pairs
-  pending.json           records referenced here whose schema lands later; carried through as raw JSON
 
 --check verifies the schema files against the counts, first and last keys and order rules they state
 and writes nothing.
@@ -56,9 +55,6 @@ def outputs(schema):
         files.append(f"{snake(r['record'])}.cpp")
         for n in range(1, len(accessor_chunks(r))):
             files.append(f"{snake(r['record'])}_part{n}.cpp")
-    for p in schema.pending:
-        files.append(f"{snake(p)}.h")
-    files.append("pending_records.cpp")
     files.append("all_records.h")
     return files
 
@@ -306,42 +302,10 @@ def gen_record_cpp(schema, r):
     lines.append(f"static Record* create_{name}() {{ return new {name}(); }}")
     lines.append(f"const RecordMeta kMeta_{name} = {{{cstr(name)}, {fields_ref}, {count}, kRead_{name}, "
                  f"{keys_ref}, {len(keys)}, {f'kSearch_{name}' if search else 'nullptr'}, {len(search)}, "
-                 f"&create_{name}, false, {base_meta}, kHash_{name}, {size - 1}}};")
+                 f"&create_{name}, {base_meta}, kHash_{name}, {size - 1}}};")
     lines.append(f"const RecordMeta& {name}::staticMeta() {{ return kMeta_{name}; }}")
     lines.append(f"const RecordMeta& {name}::meta() const {{ return kMeta_{name}; }}")
     lines += gen_accessor_defs(name, accessor_chunks(r)[0])
-    lines += ["", "} // namespace strovane::cm", ""]
-    return "\n".join(lines)
-
-
-def gen_pending_header(name):
-    return "\n".join([
-        "// Generated from schema/connection; do not edit.", "#pragma once", "",
-        '#include "model/connection/record.h"', "", "#include <QByteArrayView>", "",
-        "namespace strovane::cm {", "",
-        f"// Its own schema is not generated yet: the JSON object is kept as read and written back unchanged.",
-        f"class {name} : public Record {{",
-        "public:",
-        f"    {name}() = default;",
-        "    static const RecordMeta& staticMeta();",
-        "    const RecordMeta& meta() const override;",
-        f"    {name}* clone() const override {{ return new {name}(*this); }}",
-        f"    static {name} fromJson(QByteArrayView utf8) {{ {name} r; readInto(utf8, r); return r; }}",
-        f"    static {name} fromJson(const QJsonObject& o) {{ {name} r; readInto(o, r); return r; }}",
-        "    std::optional<RawJson> rawObject() const { return fieldRaw(0); }",
-        "};", "", "} // namespace strovane::cm", ""])
-
-
-def gen_pending_cpp(schema):
-    lines = ["// Generated from schema/connection; do not edit.", "", f'#include "{OUT_PREFIX}/metas.h"']
-    lines += [f'#include "{OUT_PREFIX}/{snake(p)}.h"' for p in schema.pending]
-    lines += ["", "namespace strovane::cm {", ""]
-    for p in schema.pending:
-        lines.append(f"static Record* create_{p}() {{ return new {p}(); }}")
-        lines.append(f"const RecordMeta kMeta_{p} = {{{cstr(p)}, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, "
-                     f"&create_{p}, true, nullptr, nullptr, 0}};")
-        lines.append(f"const RecordMeta& {p}::staticMeta() {{ return kMeta_{p}; }}")
-        lines.append(f"const RecordMeta& {p}::meta() const {{ return kMeta_{p}; }}")
     lines += ["", "} // namespace strovane::cm", ""]
     return "\n".join(lines)
 
@@ -352,7 +316,7 @@ def gen_metas(schema):
              "namespace strovane::cm {", ""]
     for e in schema.enums:
         lines.append(f"extern const EnumMeta kEnumMeta_{e};")
-    for r in list(schema.records) + list(schema.pending):
+    for r in list(schema.records):
         lines.append(f"extern const RecordMeta kMeta_{r};")
     lines += ["", "} // namespace strovane::cm", ""]
     return "\n".join(lines)
@@ -373,7 +337,7 @@ def gen_base_connection():
 def gen_all(schema):
     lines = ["// Generated from schema/connection; do not edit.",
              "// Every record of the model; for tools and tests, not for everyday includes.", "#pragma once", ""]
-    for r in list(schema.records) + list(schema.pending):
+    for r in list(schema.records):
         lines.append(f'#include "{OUT_PREFIX}/{snake(r)}.h"')
     return "\n".join(lines) + "\n"
 
@@ -385,7 +349,7 @@ def main():
     if errors:
         codegen_common.fail("connection model schema:\n  " + "\n  ".join(errors))
     if args.check:
-        print(f"connection model schema: {len(schema.records)} records, {len(schema.pending)} pending, "
+        print(f"connection model schema: {len(schema.records)} records, "
               f"{len(schema.enums)} enumerations: ok")
         return
     files = outputs(schema)
@@ -405,9 +369,6 @@ def main():
         w(os.path.join(out, f"{snake(r['record'])}.cpp"), gen_record_cpp(schema, r))
         for n, chunk in enumerate(accessor_chunks(r)[1:], start=1):
             w(os.path.join(out, f"{snake(r['record'])}_part{n}.cpp"), gen_accessor_part(r, chunk))
-    for p in schema.pending:
-        w(os.path.join(out, f"{snake(p)}.h"), gen_pending_header(p))
-    w(os.path.join(out, "pending_records.cpp"), gen_pending_cpp(schema))
     w(os.path.join(out, "all_records.h"), gen_all(schema))
 
 

@@ -100,6 +100,8 @@ CASES = [
      lambda s: edit_record(s, "WebConnection", lambda r: r["search"].append("Url")), "search names unknown key Url"),
     ("a flag in a search list",
      lambda s: edit_record(s, "WebConnection", lambda r: r["search"].append("AutoSubmit")), "not a text-like"),
+    ("a record named but not defined",
+     lambda s: os.remove(os.path.join(s, "records", "PasswordListItem.json")), "unknown record PasswordListItem"),
     ("a missing enumeration member",
      lambda s: edit_enums(s, "a_c", lambda e: e["ColorMode"]["members"].pop()), "members, expected"),
     ("own codes on an indexed enumeration",

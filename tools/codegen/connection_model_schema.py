@@ -56,7 +56,6 @@ class Schema:
         self.records = {}
         self.enums = {}
         self.enum_groups = {}
-        self.pending = []
         self.errors = []
 
     def check(self):
@@ -93,8 +92,6 @@ def load_schema(folder):
                 e["own_codes"] = False
             s.enums[e["enum"]] = e
             s.enum_groups[group].append(e["enum"])
-    with open(os.path.join(folder, "pending.json"), encoding="utf-8") as f:
-        s.pending = sorted(json.load(f)["pending"])
     _check_enums(s)
     _derive(s)
     return s
@@ -138,8 +135,8 @@ def _check_type(s, rname, key, t):
         return
     if t.startswith("rec ") or t.startswith("list rec "):
         x = _type_target(t)
-        if x not in s.records and x not in s.pending:
-            s.errors.append(f"{rname}.{key}: unknown record {x} (add its schema or list it as pending)")
+        if x not in s.records:
+            s.errors.append(f"{rname}.{key}: unknown record {x}")
         return
     s.errors.append(f"{rname}.{key}: unknown type '{t}'")
 
@@ -183,9 +180,6 @@ def _check_groups(s, name, r, keys):
 
 
 def _derive(s):
-    for p in s.pending:
-        if p in s.records:
-            s.errors.append(f"{p}: listed as pending but has a schema")
     for name, r in s.records.items():
         if r.get("layout") not in LAYOUTS:
             s.errors.append(f"{name}: layout must be one of {sorted(LAYOUTS)}")

@@ -533,11 +533,6 @@ Value convert(const FieldMeta& f, JsonSpan s, int depth) {
 void readObject(JsonReader& r, const RecordMeta& m, Record& out, int depth) {
     if (depth > kMaxRecordDepth)
         throw ReadError(ReadError::Kind::Type, QStringLiteral("Records nested too deeply"));
-    if (m.pending) {
-        const JsonSpan s = r.skipValue();
-        out.store().set(0, Value(std::in_place_type<RawJson>, RawJson{JsonReader::compact(s)}));
-        return;
-    }
     SlotRegion region(m.fieldCount);
     std::string scratch;
     r.expect('{');
@@ -664,13 +659,6 @@ void writeValue(JsonWriter& w, const Value& v) {
 
 void writeRecord(JsonWriter& w, const Record& rec) {
     const RecordMeta& m = rec.meta();
-    if (m.pending) {
-        if (const Value* v = rec.store().find(0))
-            writeValue(w, *v);
-        else
-            w.beginObject().endObject();
-        return;
-    }
     w.beginObject();
     for (quint16 i = 0; i < m.fieldCount; ++i) {
         const FieldMeta& f = m.fields[i];

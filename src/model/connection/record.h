@@ -110,7 +110,6 @@ struct RecordMeta {
     const quint16* search; // indices into fields tested by searchInProperties
     quint16 searchCount;
     Record* (*create)();
-    bool pending; // carried through as raw JSON until its own schema lands
     const RecordMeta* base;
     const quint16* keyHash; // open-addressing table over `keys` (index + 1, 0 = empty)
     quint32 keyHashMask;

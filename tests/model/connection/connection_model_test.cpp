@@ -418,7 +418,9 @@ TEST(ConnectionModelTest, PayloadsAndFlagsAreIndependentAndCopiesAreDeep) {
     EXPECT_EQ(c.hasCustomer(), std::nullopt);
     const QJsonObject out = obj(c.toJsonText());
     EXPECT_EQ(out.value("Customer").toObject(), obj(R"({"UnknownProperties":null})"));
-    EXPECT_EQ(out.value("VNC").toObject(), obj(R"({"Zeta":1,"a":[]})"));
+    // Every payload is a record of its own now: keys it does not declare are dropped.
+    EXPECT_FALSE(out.value("VNC").toObject().contains("Zeta"));
+    EXPECT_TRUE(out.value("VNC").toObject().contains("UnknownProperties"));
     EXPECT_FALSE(out.contains("OfflineEmbeddedDataInfo"));
 
     Connection copy = c;
@@ -486,7 +488,7 @@ TEST(ConnectionModelTest, WholeEntryReadAndWrittenBackIsEqualJson) {
     for (auto it = in.begin(); it != in.end(); ++it) {
         const QString k = it.key();
         if (k == "MetaInformation" || k == "Citrix" || k == "Web" || k == "Events" || k == "OTP" || k == "Children" ||
-            k == "SortPriority" || k == "UpdateDateTime" || k == "Credentials")
+            k == "SortPriority" || k == "UpdateDateTime" || k == "Credentials" || k == "VNC")
             continue; // generated records add their null keys; compared below
         EXPECT_EQ(out.value(k), it.value()) << k.toStdString();
     }
