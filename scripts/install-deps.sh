@@ -18,6 +18,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
     # running the program without a display
     xvfb xauth fonts-open-sans
+    # theme fonts: monospace fallback for secrets, the icon font the glyph registry draws with, card brands
+    fonts-dejavu-core fonts-material-design-icons-iconfont fonts-font-awesome
 )
 
 missing=()

@@ -31,6 +31,18 @@ void OverlayLayer::addDialog(QWidget* dialog) {
     dialog->show();
 }
 
+void OverlayLayer::addPopup(QWidget* popup) {
+    popup->setParent(window_);
+    popups_.append(popup);
+    place();
+    popup->show();
+    place();
+}
+
+QPoint OverlayLayer::mapFrom(const QWidget* widget, QPoint point) const {
+    return widget->mapTo(window_, point);
+}
+
 void OverlayLayer::showToast(QWidget* toast) {
     if (toast_) {
         toast_->hide();
@@ -54,6 +66,9 @@ void OverlayLayer::place() {
         dialog->setGeometry(window_->rect());
         dialog->raise();
     }
+    popups_.removeIf([](const QPointer<QWidget>& popup) { return popup.isNull(); });
+    for (const QPointer<QWidget>& popup : std::as_const(popups_))
+        popup->raise();
     if (toast_) {
         const int width = std::min(kToastWidth, std::max(0, window_->width() - 2 * kToastMargin));
         toast_->setFixedWidth(width);
