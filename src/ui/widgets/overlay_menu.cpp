@@ -115,7 +115,7 @@ void OverlayMenu::reposition() {
     const QRect anchorRect(layer->mapFrom(anchor_, QPoint(0, 0)), anchor_->size());
     const QSize contentHint = content_ ? content_->sizeHint() : QSize(0, 0);
     const int width = std::min(kMaxWidth, fixedWidth_ > 0 ? fixedWidth_ : contentHint.width() + 8 + 2);
-    const int height = std::min(kMaxHeight, contentHint.height() + 8 + 2);
+    const int height = std::min(maxHeight_ > 0 ? maxHeight_ : kMaxHeight, contentHint.height() + 8 + 2);
     const QRect r = placement(anchorRect, QSize(width, height), layer->window()->size(), offset_);
     setGeometry(r);
 }
@@ -149,7 +149,7 @@ void OverlayMenu::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QPainterPath path = roundedPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5),
                                           CornerRadii{t.menu.radius, t.menu.radius, t.menu.radius, t.menu.radius});
-    p.fillPath(path, t.menu.background);
+    p.fillPath(path, background_.value_or(t.menu.background));
     p.setPen(QPen(t.menu.side, 1));
     p.drawPath(path);
 }

@@ -63,6 +63,10 @@ public:
     QWidget* content() const { return content_; }
     // A width the menu keeps (a drop-down matches its field); 0 sizes it by its content.
     void setFixedMenuWidth(int width) { fixedWidth_ = width; }
+    // A background other than the theme's menu colour (a drop-down takes its field's).
+    void setBackground(std::optional<QColor> color) { background_ = std::move(color); }
+    // At most this high (the theme's 400 when 0).
+    void setMaxMenuHeight(int height) { maxHeight_ = height; }
     void open();
     void reposition();
     // Closes without animation; emits closed() once.
@@ -86,6 +90,8 @@ private:
     QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;
     int fixedWidth_ = 0;
+    int maxHeight_ = 0;
+    std::optional<QColor> background_;
     bool closed_ = false;
 };
 
