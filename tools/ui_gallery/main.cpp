@@ -88,16 +88,16 @@ std::map<QString, Scene> scenes() {
             auto* bar = new QHBoxLayout;
             bar->setSpacing(8);
             bar->addWidget(new WStyledButton(
-                WStyledButton::filled(), {.label = QStringLiteral("Filled")}, [] {}, page));
+                WStyledButton::filled(), ButtonContent(QStringLiteral("Filled")), [] {}, page));
             bar->addWidget(new WStyledButton(
-                WStyledButton::filledSecondary(), {.label = QStringLiteral("Secondary")}, [] {}, page));
+                WStyledButton::filledSecondary(), ButtonContent(QStringLiteral("Secondary")), [] {}, page));
             bar->addWidget(new WStyledButton(
-                WStyledButton::outlined(), {.label = QStringLiteral("Outlined")}, [] {}, page));
+                WStyledButton::outlined(), ButtonContent(QStringLiteral("Outlined")), [] {}, page));
             bar->addWidget(new WStyledButton(
-                WStyledButton::text(), {.label = QStringLiteral("Text")}, [] {}, page));
+                WStyledButton::text(), ButtonContent(QStringLiteral("Text")), [] {}, page));
             bar->addWidget(new WStyledButton(
-                WStyledButton::destructive(), {.label = QStringLiteral("Delete")}, [] {}, page));
-            bar->addWidget(new WStyledButton(WStyledButton::filled(), {.label = QStringLiteral("Off")}, {}, page));
+                WStyledButton::destructive(), ButtonContent(QStringLiteral("Delete")), [] {}, page));
+            bar->addWidget(new WStyledButton(WStyledButton::filled(), ButtonContent(QStringLiteral("Off")), {}, page));
             bar->addStretch(1);
             grid->addLayout(bar, row, 1, 1, 3);
             ++row;
@@ -154,7 +154,7 @@ std::map<QString, Scene> scenes() {
             grid->addWidget(caption(QStringLiteral("glow"), page), 2, 0);
             auto* glowRow = new QHBoxLayout;
             glowRow->addWidget(new GlowPulseOnEnable(
-                new WStyledButton(WStyledButton::filled(), {.label = QStringLiteral("Continue")}, [] {}), true, 8));
+                new WStyledButton(WStyledButton::filled(), ButtonContent(QStringLiteral("Continue")), [] {}), true, 8));
             glowRow->addStretch(1);
             grid->addLayout(glowRow, 2, 1);
             grid->setColumnStretch(1, 1);

@@ -31,6 +31,11 @@ void OverlayLayer::addDialog(QWidget* dialog) {
     dialog->show();
 }
 
+bool OverlayLayer::hasDialog() const {
+    return std::any_of(dialogs_.begin(), dialogs_.end(),
+                       [](const QPointer<QWidget>& dialog) { return dialog && dialog->isVisible(); });
+}
+
 void OverlayLayer::addPopup(QWidget* popup) {
     popup->setParent(window_);
     popups_.append(popup);

@@ -29,6 +29,8 @@ public:
     // Shows `toast` at the top right; a toast still showing or waiting is dropped.
     void showToast(QWidget* toast);
     QWidget* toast() const { return toast_; }
+    // Whether a dialog is showing.
+    bool hasDialog() const;
     // Shows a floating overlay (tooltip, menu, callout) placed by its owner; it stays above the
     // dialogs and below the toast. The layer takes ownership.
     void addPopup(QWidget* popup);

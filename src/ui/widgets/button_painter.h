@@ -16,6 +16,9 @@ QPainterPath roundedPath(const QRectF& rect, const CornerRadii& radii);
 
 // What a button shows: an optional glyph, then the caption.
 struct ButtonContent {
+    ButtonContent(QString label = {}, std::optional<WIcon> icon = std::nullopt, bool wrap = false, bool center = true)
+        : label(std::move(label)), icon(icon), wrap(wrap), center(center) {}
+
     QString label;
     std::optional<WIcon> icon;
     bool wrap = false;  // the caption wraps inside the available width
