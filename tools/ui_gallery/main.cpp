@@ -3,13 +3,17 @@
 
 #include "core/i18n/app_localizations.h"
 #include "core/i18n/locale_helper.h"
+#include "core/rx/ref_holder.h"
 #include "core/rx/rx.h"
 #include "ui/theme/animation_policy.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/theme_providers.h"
 #include "ui/theme/theme_scope.h"
+#include "ui/widgets/desktop_form_helper.h"
 #include "ui/widgets/w_button.h"
+#include "ui/widgets/w_dropdown.h"
 #include "ui/widgets/w_icon_button.h"
+#include "ui/widgets/w_markdown.h"
 #include "ui/widgets/w_popup_menu.h"
 #include "ui/widgets/w_split_filled_button.h"
 #include "ui/widgets/w_text_field.h"
@@ -235,6 +239,66 @@ std::map<QString, Scene> scenes() {
                         hover(page->findChild<QWidget*>(QStringLiteral("chip")));
                         wait(800);
                     }};
+    s["dropdown"] = {QSize(520, 380),
+                     [](QWidget* page) {
+                         auto* col = new QVBoxLayout(page);
+                         col->setContentsMargins(4, 4, 4, 4);
+                         WDropdown::Config cfg;
+                         cfg.label = QStringLiteral("Vault");
+                         cfg.isRequired = true;
+                         cfg.searchEnabled = true;
+                         cfg.value = 2;
+                         auto add = [&cfg](QVariant value, const char* label, bool enabled = true) {
+                             WDropdownMenuEntry e;
+                             e.value = std::move(value);
+                             e.label = QString::fromUtf8(label);
+                             e.enabled = enabled;
+                             cfg.entries.push_back(e);
+                         };
+                         add(QStringLiteral("DropdownTitle"), "Shared vaults", false);
+                         add(1, "Operations");
+                         add(2, "Crème de la crème");
+                         cfg.entries.push_back(WDropdownSeparator());
+                         add(3, "Archived (read only)", false);
+                         add(4, "Personal");
+                         auto* dropdown = new WDropdown(cfg, page);
+                         dropdown->setObjectName(QStringLiteral("dd"));
+                         col->addWidget(dropdown);
+                         WDropdown::Config empty;
+                         empty.label = QStringLiteral("Template");
+                         empty.hint = QStringLiteral("lblSelect");
+                         col->addWidget(new WDropdown(empty, page));
+                         col->addStretch(1);
+                     },
+                     [](QWidget* page) {
+                         page->findChild<WDropdown*>(QStringLiteral("dd"))->toggleMenu();
+                     }};
+    s["form"] = {QSize(900, 600), [](QWidget*) {},
+                 [](QWidget* page) {
+                     DesktopFormHelper::OkCancelOptions options;
+                     options.showTopClose = true;
+                     auto* body = new QLabel(QStringLiteral("Delete the entry \"Production database\"? It moves to "
+                                                            "the recycle bin of its vault."));
+                     body->setWordWrap(true);
+                     body->setStyleSheet(QStringLiteral("color:%1;").arg(appTheme(page).colors.textPrimary.name()));
+                     DesktopFormHelper().showOkCancelForm(page, QStringLiteral("lblConfirm"), body, 220, 500, options);
+                 }};
+    s["markdown"] = {QSize(620, 460),
+                     [](QWidget* page) {
+                         auto* col = new QVBoxLayout(page);
+                         col->setContentsMargins(16, 16, 16, 16);
+                         col->addWidget(new WMarkdown(
+                             {QStringLiteral("# Runbook\n\nRestart the **gateway** first, then ~~the old proxy~~ "
+                                             "the <s>legacy</s> relay. See [the handbook](https://example.org).\n\n"
+                                             "- [x] Back up the vault\n- [ ] Rotate the keys\n\n"
+                                             "| Host | Port |\n|---|---|\n| db01 | 5432 |\n\n"
+                                             "```\nsystemctl restart gateway\n```\n\nInline `code` and $E=mc^2$. "
+                                             "<script>alert(1)</script>"),
+                              true,
+                              {}},
+                             page));
+                     },
+                     {}};
     return s;
 }
 
@@ -256,6 +320,7 @@ int main(int argc, char** argv) {
             continue;
         for (const bool dark : {false, true}) {
             rx::ProviderContainer container;
+            rx::RefHolder::set(container);
             container.notifier(themeModeNotifierProvider).setMode(dark ? ThemeMode::dark : ThemeMode::light);
             QWidget window;
             window.setAttribute(Qt::WA_StyledBackground);
@@ -270,7 +335,9 @@ int main(int argc, char** argv) {
                 wait(150);
             }
             const QString file = QStringLiteral("%1/%2_%3.png").arg(out, name, dark ? "dark" : "light");
-            if (window.grab().save(file))
+            const bool saved = window.grab().save(file);
+            rx::RefHolder::clear();
+            if (saved)
                 ++written;
             else
                 qWarning("could not write %s", qPrintable(file));

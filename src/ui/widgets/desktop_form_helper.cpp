@@ -73,6 +73,9 @@ QWidget* buttonBar(QWidget* parent, const std::vector<QWidget*>& items, QMargins
         else
             row->addStretch(1);
     }
+    // Without a flexible gap of their own the buttons keep their size at the right edge.
+    if (std::find(items.begin(), items.end(), nullptr) == items.end())
+        row->addStretch(1);
     skipTraversal(bar);
     return bar;
 }

@@ -114,7 +114,8 @@ void OverlayMenu::reposition() {
     OverlayLayer* layer = OverlayLayer::of(anchor_);
     const QRect anchorRect(layer->mapFrom(anchor_, QPoint(0, 0)), anchor_->size());
     const QSize contentHint = content_ ? content_->sizeHint() : QSize(0, 0);
-    const int width = std::min(kMaxWidth, fixedWidth_ > 0 ? fixedWidth_ : contentHint.width() + 8 + 2);
+    // A fixed width (a drop-down's field) is kept as it is; a menu sized by its rows stays narrow.
+    const int width = fixedWidth_ > 0 ? fixedWidth_ : std::min(kMaxWidth, contentHint.width() + 8 + 2);
     const int height = std::min(maxHeight_ > 0 ? maxHeight_ : kMaxHeight, contentHint.height() + 8 + 2);
     const QRect r = placement(anchorRect, QSize(width, height), layer->window()->size(), offset_);
     setGeometry(r);

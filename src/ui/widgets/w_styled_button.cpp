@@ -11,7 +11,7 @@ WStyledButton::WStyledButton(StyleOf style, ButtonContent content, std::function
     : WPressable(parent), style_(std::move(style)), content_(std::move(content)) {
     setOnPressed(std::move(onPressed));
     // A wrapping caption grows the button downwards instead of sideways.
-    QSizePolicy policy(content_.wrap ? QSizePolicy::Preferred : QSizePolicy::Minimum,
+    QSizePolicy policy(content_.wrap ? QSizePolicy::Preferred : QSizePolicy::Fixed,
                        content_.wrap ? QSizePolicy::Minimum : QSizePolicy::Fixed);
     policy.setHeightForWidth(content_.wrap);
     setSizePolicy(policy);
