@@ -10,6 +10,7 @@
 #include "ui/theme/theme_providers.h"
 #include "ui/theme/theme_scope.h"
 #include "ui/widgets/desktop_form_helper.h"
+#include "ui/widgets/w_bottom_sheet.h"
 #include "ui/widgets/w_button.h"
 #include "ui/widgets/w_dropdown.h"
 #include "ui/widgets/w_icon_button.h"
@@ -299,6 +300,19 @@ std::map<QString, Scene> scenes() {
                              page));
                      },
                      {}};
+    s["bottom_sheet"] = {QSize(420, 520), [](QWidget*) {},
+                         [](QWidget* page) {
+                             auto* help = new QLabel(QStringLiteral("A pattern is built from character classes: "
+                                                                    "\\u upper case, \\l lower case, \\d digits."));
+                             help->setWordWrap(true);
+                             help->setFont(WTextStyle{14, 400, 1.35}.font());
+                             help->setStyleSheet(
+                                 QStringLiteral("color:%1;").arg(appTheme(page).colors.textPrimary.name()));
+                             WBottomSheet::show(page, {help, QStringLiteral("Pattern syntax"), true, std::nullopt,
+                                                       QStringLiteral("lblOk"), [] {}, QStringLiteral("lblCancel"),
+                                                       [] {
+                                                       }});
+                         }};
     return s;
 }
 
