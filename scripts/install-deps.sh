@@ -11,7 +11,7 @@ packages=(
     qt6-tools-dev qt6-l10n-tools libqt6svg6 qcoro-qt6-dev
     # crypto, text, archives, storage
     libssl-dev libsodium-dev libargon2-dev libzxcvbn-dev libicu-dev libzip-dev
-    libsqlite3-dev liblmdb-dev libflatbuffers-dev flatbuffers-compiler libpam0g-dev
+    libmd4c-dev libsqlite3-dev liblmdb-dev libflatbuffers-dev flatbuffers-compiler libpam0g-dev
     # key files interop (ssh-keygen, puttygen) in tests; Secret Service client for the storage key
     openssh-client putty-tools libsecret-1-dev
     # tests and benchmarks
@@ -20,6 +20,8 @@ packages=(
     xvfb xauth fonts-open-sans
     # registering the program as the handler of its links
     xdg-utils
+    # theme fonts: monospace fallback for secrets, the icon font the glyph registry draws with, card brands
+    fonts-dejavu-core fonts-material-design-icons-iconfont fonts-font-awesome
 )
 
 missing=()

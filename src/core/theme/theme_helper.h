@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/semantic_colors.h"
+
 #include <QColor>
 #include <QString>
 
@@ -120,6 +122,33 @@ public:
     }
     static QColor getPlatformCredentialColor() {
         return QColor::fromRgba(0xFFEB7800);
+    }
+
+    // Colours read from the semantic set of the theme in force.
+    static QColor getSuccessColor(const WSemanticColors& colors) {
+        return colors.accentSuccess400;
+    }
+    static QColor getSuccessColor(Brightness brightness) {
+        return getSuccessColor(semanticColors(brightness));
+    }
+    static QColor fill200(const WSemanticColors& colors) {
+        return colors.fillField;
+    }
+    static QColor fill300(const WSemanticColors& colors) {
+        return colors.fillSubtle;
+    }
+    static QColor fillBrand400(const WSemanticColors& colors) {
+        return colors.fillMenuHover;
+    }
+    static QColor accentBrand400(const WSemanticColors& colors) {
+        return colors.iconBrand;
+    }
+    static QColor text100(const WSemanticColors& colors) {
+        return colors.textTertiary;
+    }
+    // The semantic set of a brightness: the dark set for dark, the light set otherwise.
+    static WSemanticColors semanticColors(Brightness brightness) {
+        return brightness == Brightness::dark ? darkBlueColors() : lightColors();
     }
 
     // Purposes that take one value from the theme in force.

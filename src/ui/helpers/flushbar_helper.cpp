@@ -27,7 +27,7 @@ bool matchesEitherBrightness(const QColor& color, QColor (*accessor)(Brightness)
 ToastType FlushbarHelper::toastTypeOf(const QColor& color) {
     if (!color.isValid())
         return ToastType::info;
-    if (matchesEitherBrightness(color, &successColor))
+    if (matchesEitherBrightness(color, &ThemeHelper::getSuccessColor))
         return ToastType::success;
     if (matchesEitherBrightness(color, &ThemeHelper::getErrorColor))
         return ToastType::error;
@@ -60,7 +60,7 @@ void FlushbarHelper::showFlushbar(QWidget* context, const QString& message, cons
     const ToastType type = options.toastType.value_or(toastTypeOf(color));
     QColor accent = color;
     if (!accent.isValid()) {
-        accent = type == ToastType::success ? successColor(brightness)
+        accent = type == ToastType::success ? ThemeHelper::getSuccessColor(brightness)
                  : type == ToastType::error ? ThemeHelper::getErrorColor(brightness)
                  : type == ToastType::info  ? ThemeHelper::getInformationColor(brightness)
                                             : ThemeHelper::getWarningColor(brightness);

@@ -31,6 +31,23 @@ void OverlayLayer::addDialog(QWidget* dialog) {
     dialog->show();
 }
 
+bool OverlayLayer::hasDialog() const {
+    return std::any_of(dialogs_.begin(), dialogs_.end(),
+                       [](const QPointer<QWidget>& dialog) { return dialog && dialog->isVisible(); });
+}
+
+void OverlayLayer::addPopup(QWidget* popup) {
+    popup->setParent(window_);
+    popups_.append(popup);
+    place();
+    popup->show();
+    place();
+}
+
+QPoint OverlayLayer::mapFrom(const QWidget* widget, QPoint point) const {
+    return widget->mapTo(window_, point);
+}
+
 void OverlayLayer::showToast(QWidget* toast) {
     if (toast_) {
         toast_->hide();
@@ -54,6 +71,9 @@ void OverlayLayer::place() {
         dialog->setGeometry(window_->rect());
         dialog->raise();
     }
+    popups_.removeIf([](const QPointer<QWidget>& popup) { return popup.isNull(); });
+    for (const QPointer<QWidget>& popup : std::as_const(popups_))
+        popup->raise();
     if (toast_) {
         const int width = std::min(kToastWidth, std::max(0, window_->width() - 2 * kToastMargin));
         toast_->setFixedWidth(width);

@@ -29,6 +29,13 @@ public:
     // Shows `toast` at the top right; a toast still showing or waiting is dropped.
     void showToast(QWidget* toast);
     QWidget* toast() const { return toast_; }
+    // Whether a dialog is showing.
+    bool hasDialog() const;
+    // Shows a floating overlay (tooltip, menu, callout) placed by its owner; it stays above the
+    // dialogs and below the toast. The layer takes ownership.
+    void addPopup(QWidget* popup);
+    // Where a point of `widget` lies on the layer (the window).
+    QPoint mapFrom(const QWidget* widget, QPoint point) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,6 +46,7 @@ private:
 
     QWidget* window_;
     QList<QPointer<QWidget>> dialogs_;
+    QList<QPointer<QWidget>> popups_;
     QPointer<QWidget> toast_;
 };
 

@@ -11,8 +11,4 @@ Brightness brightnessOf(const QWidget* widget) {
     return widget->palette().color(QPalette::Window).lightness() < 128 ? Brightness::dark : Brightness::light;
 }
 
-QColor successColor(Brightness brightness) {
-    return QColor::fromRgba(brightness == Brightness::dark ? 0xFF3FBF08 : 0xFF0FB800);
-}
-
 } // namespace strovane

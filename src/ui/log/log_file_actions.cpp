@@ -56,8 +56,8 @@ QCoro::Task<> LogFileActions::deleteLogFile(QWidget* context) {
         FlushbarOptions options;
         options.duration = std::chrono::seconds(1);
         options.toastType = ToastType::success;
-        FlushbarHelper::showFlushbar(context, QStringLiteral("Logs file deleted!"), successColor(brightnessOf(context)),
-                                     options);
+        FlushbarHelper::showFlushbar(context, QStringLiteral("Logs file deleted!"),
+                                     ThemeHelper::getSuccessColor(brightnessOf(context)), options);
     } else {
         showMissingLogDialog(context);
     }

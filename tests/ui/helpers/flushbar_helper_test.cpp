@@ -39,7 +39,8 @@ protected:
 TEST_F(FlushbarHelperTest, ShowsAtTheTopRightAndGoesAfterItsDuration) {
     FlushbarOptions options;
     options.duration = 30ms;
-    FlushbarHelper::showFlushbar(&window, QStringLiteral("Saved"), successColor(Brightness::light), options);
+    FlushbarHelper::showFlushbar(&window, QStringLiteral("Saved"), ThemeHelper::getSuccessColor(Brightness::light),
+                                 options);
     QPointer<QWidget> shown = toast();
     ASSERT_FALSE(shown.isNull());
     EXPECT_TRUE(shown->isVisible());
@@ -58,7 +59,7 @@ TEST_F(FlushbarHelperTest, TitleFollowsTheTypeOrTheColour) {
         const char* title;
     };
     const Case cases[] = {
-        {successColor(Brightness::dark), std::nullopt, "lblSuccess"},
+        {ThemeHelper::getSuccessColor(Brightness::dark), std::nullopt, "lblSuccess"},
         {ThemeHelper::getErrorColor(Brightness::light), std::nullopt, "lblError"},
         {ThemeHelper::getWarningColor(Brightness::dark), std::nullopt, "lblWarning"},
         {QColor(Qt::magenta), ToastType::caution, "lblWarning"},
@@ -73,11 +74,13 @@ TEST_F(FlushbarHelperTest, TitleFollowsTheTypeOrTheColour) {
     }
     FlushbarOptions untitled;
     untitled.showTitle = false;
-    FlushbarHelper::showFlushbar(&window, QStringLiteral("m"), successColor(Brightness::dark), lasting(untitled));
+    FlushbarHelper::showFlushbar(&window, QStringLiteral("m"), ThemeHelper::getSuccessColor(Brightness::dark),
+                                 lasting(untitled));
     EXPECT_EQ(textOf("flushbarTitle"), QStringLiteral("<none>"));
     FlushbarOptions named;
     named.title = QStringLiteral("Heads up");
-    FlushbarHelper::showFlushbar(&window, QStringLiteral("m"), successColor(Brightness::dark), lasting(named));
+    FlushbarHelper::showFlushbar(&window, QStringLiteral("m"), ThemeHelper::getSuccessColor(Brightness::dark),
+                                 lasting(named));
     EXPECT_EQ(textOf("flushbarTitle"), QStringLiteral("Heads up"));
 }
 
