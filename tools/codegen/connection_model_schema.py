@@ -117,6 +117,11 @@ def _check_resolve(s):
                 s.errors.append(f"{name}: resolve leaves out {k}, which is no key of its own")
             elif own[k]["type"] != "text":
                 s.errors.append(f"{name}: resolve leaves out {k}, which is no text")
+        for f in r["own"]:
+            if f["type"].startswith("rec ") or f["type"].startswith("list rec "):
+                target = f["type"].split(" ")[-1]
+                if target in s.records and "resolve" not in s.records[target]:
+                    s.errors.append(f"{name}: its view carries {f['key']}, but {target} states no view")
         carried = [f for f in r["own"] if f["type"] == "text" and f["key"] not in exclude]
         if len(carried) != block.get("texts"):
             s.errors.append(f"{name}: its view carries {len(carried)} texts, resolve states {block.get('texts')}")
