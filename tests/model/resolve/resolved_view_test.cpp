@@ -2,6 +2,7 @@
 #include "model/connection/generated/ai_connection.h"
 #include "model/connection/generated/cmd_connection.h"
 #include "model/connection/generated/contact_link_item.h"
+#include "model/connection/generated/i_drac_connection.h"
 #include "model/connection/generated/mru_connection.h"
 #include "model/connection/generated/ssh_gateway.h"
 #include "model/resolve/memory_vault.h"
@@ -87,6 +88,10 @@ TEST_F(ResolvedViewTest, CarriedTextsFollowTheStatedTables) {
     EXPECT_EQ(carriedTexts(cm::MRUConnection::staticMeta()), (std::set<QString>{"Url"}));
     EXPECT_EQ(carriedTexts(cm::ContactLinkItem::staticMeta()),
               (std::set<QString>{"ContactLinkCustom", "Description", "Id"}));
+    // A web subclass carries its own texts and the ones it declares again, none of the rest of its base.
+    EXPECT_EQ(carriedTexts(cm::IDracConnection::staticMeta()),
+              (std::set<QString>{"CustomPasswordControlId", "CustomUserNameControlId", "PasswordControlId", "Url",
+                                 "UserNameControlId", "SubmitControlId"}));
     const std::set<QString> gateway = carriedTexts(cm::SSHGateway::staticMeta());
     EXPECT_EQ(gateway.size(), 25u);
     EXPECT_FALSE(gateway.count("CredentialConnectionID"));
