@@ -4,6 +4,7 @@
 #include "model/connection/generated/contact_link_item.h"
 #include "model/connection/generated/i_drac_connection.h"
 #include "model/connection/generated/mru_connection.h"
+#include "model/connection/generated/security_connection.h"
 #include "model/connection/generated/ssh_gateway.h"
 #include "model/resolve/memory_vault.h"
 #include "model/resolve/resolved_view.h"
@@ -150,6 +151,19 @@ TEST_F(ResolvedViewTest, ListElementsAreReplacedOneForOne) {
     ASSERT_TRUE(servers[1].isObject());
     EXPECT_EQ(setKeys(servers[1].toObject()), std::set<QString>{});
     EXPECT_EQ(setKeys(servers[2].toObject()), std::set<QString>{});
+}
+
+TEST_F(ResolvedViewTest, BareViewsAreNullAsRecordsAndEmptyAsElements) {
+    // A permission carries nothing: each element becomes a view with every field null, none dropped.
+    const QJsonObject v = view<cm::SecurityConnection>(
+        R"({"PasswordComplexityId":"$HOST$","Permissions":[{"Right":1,"Roles":["admins"]},null]})");
+    EXPECT_EQ(v.value("PasswordComplexityId").toString(), QStringLiteral("srv"));
+    const QJsonArray permissions = v.value("Permissions").toArray();
+    ASSERT_EQ(permissions.size(), 2);
+    for (const QJsonValue& p : permissions) {
+        ASSERT_TRUE(p.isObject());
+        EXPECT_EQ(setKeys(p.toObject()), std::set<QString>{});
+    }
 }
 
 TEST_F(ResolvedViewTest, WithoutAnEntryOnlyListsRemain) {
