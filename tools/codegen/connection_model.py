@@ -56,6 +56,7 @@ def outputs(schema):
         for n in range(1, len(accessor_chunks(r))):
             files.append(f"{snake(r['record'])}_part{n}.cpp")
     files.append("all_records.h")
+    files.append("resolve_tables.cpp")
     return files
 
 
@@ -334,6 +335,40 @@ def gen_base_connection():
         "};", "", "} // namespace strovane::cm", ""])
 
 
+def carried_fields(r):
+    """Indices into the record's fields of what its resolved view carries: its own texts less the
+    ones left out, its own nested records and record lists."""
+    block = r.get("resolve") or {}
+    exclude = set(block.get("exclude", []))
+    own = {f["key"] for f in r["own"]}
+    out = []
+    for i, f in enumerate(r["all"]):
+        t = f["type"]
+        if f["key"] not in own:
+            continue
+        if (t == "text" and f["key"] not in exclude) or t.startswith("rec ") or t.startswith("list rec "):
+            out.append(i)
+    return out
+
+
+def gen_resolve_tables(schema):
+    lines = ["// Generated from schema/connection; do not edit.", "",
+             '#include "model/resolve/resolve_table.h"', f'#include "{OUT_PREFIX}/metas.h"', "",
+             "namespace strovane::cm {", ""]
+    stated = [(name, carried_fields(r)) for name, r in schema.records.items() if "resolve" in r]
+    for name, idx in stated:
+        if idx:
+            lines.append(f"static const quint16 kCarried_{name}[] = {{{', '.join(map(str, idx))}}};")
+    lines.append("static const ResolveTable kTables[] = {")
+    for name, idx in stated:
+        lines.append(f"    {{&kMeta_{name}, {f'kCarried_{name}' if idx else 'nullptr'}, {len(idx)}}},")
+    lines.append("    {nullptr, nullptr, 0},")
+    lines.append("};")
+    lines.append(f"std::span<const ResolveTable> resolveTables() {{ return {{kTables, {len(stated)}}}; }}")
+    lines += ["", "} // namespace strovane::cm", ""]
+    return "\n".join(lines)
+
+
 def gen_all(schema):
     lines = ["// Generated from schema/connection; do not edit.",
              "// Every record of the model; for tools and tests, not for everyday includes.", "#pragma once", ""]
@@ -370,6 +405,7 @@ def main():
         for n, chunk in enumerate(accessor_chunks(r)[1:], start=1):
             w(os.path.join(out, f"{snake(r['record'])}_part{n}.cpp"), gen_accessor_part(r, chunk))
     w(os.path.join(out, "all_records.h"), gen_all(schema))
+    w(os.path.join(out, "resolve_tables.cpp"), gen_resolve_tables(schema))
 
 
 if __name__ == "__main__":

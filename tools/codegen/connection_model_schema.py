@@ -94,7 +94,37 @@ def load_schema(folder):
             s.enum_groups[group].append(e["enum"])
     _check_enums(s)
     _derive(s)
+    _check_resolve(s)
     return s
+
+
+def _check_resolve(s):
+    """The resolved view of a record carries the text fields the record declares itself, less the ones its
+    "resolve" block leaves out; the block states how many texts that leaves."""
+    for name, r in s.records.items():
+        block = r.get("resolve")
+        if block is None:
+            continue
+        unknown = set(block) - {"exclude", "texts"}
+        if unknown:
+            s.errors.append(f"{name}: resolve block has unknown entries {sorted(unknown)}")
+        own = {f["key"]: f for f in r["own"]}
+        exclude = block.get("exclude", [])
+        if len(set(exclude)) != len(exclude):
+            s.errors.append(f"{name}: resolve leaves a key out twice")
+        for k in exclude:
+            if k not in own:
+                s.errors.append(f"{name}: resolve leaves out {k}, which is no key of its own")
+            elif own[k]["type"] != "text":
+                s.errors.append(f"{name}: resolve leaves out {k}, which is no text")
+        for f in r["own"]:
+            if f["type"].startswith("rec ") or f["type"].startswith("list rec "):
+                target = f["type"].split(" ")[-1]
+                if target in s.records and "resolve" not in s.records[target]:
+                    s.errors.append(f"{name}: its view carries {f['key']}, but {target} states no view")
+        carried = [f for f in r["own"] if f["type"] == "text" and f["key"] not in exclude]
+        if len(carried) != block.get("texts"):
+            s.errors.append(f"{name}: its view carries {len(carried)} texts, resolve states {block.get('texts')}")
 
 
 def _check_enums(s):
