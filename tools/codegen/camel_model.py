@@ -189,7 +189,7 @@ class Schema:
                     kind = " ".join(parts[:-1])
                     target = parts[-1]
                     if kind in ("enum", "pos", "name", "list enum", "list enum?"):
-                        if target not in self.enums and not target.startswith("cm."):
+                        if target not in self.enums and not target.startswith(("cm.", "biz.")):
                             errs.append(f"{name}.{f['key']}: unknown enumeration {target}")
                     elif kind in ("rec", "list rec", "list rec?", "map rec", "map rec?"):
                         if target not in self.records and not (SERVER and kind in ("rec", "list rec")
@@ -240,6 +240,8 @@ def server_opts(typ, opts, record=None):
 def target(t):
     # "cm.X" names an enumeration of the connection model.
     x = t.split(" ")[-1]
+    if x.startswith("biz."):
+        return "biz::" + x[4:]  # an enumeration of the cloud model
     return "cm::" + x[3:] if x.startswith("cm.") else x
 
 
@@ -401,7 +403,8 @@ def gen_record_header(schema, r):
         incs.add(f'"{OUT_PREFIX}/{snake(r["base"])}.h"')
     incs |= {f'"{OUT_PREFIX}/{snake(x)}.h"' for x in recs if not x.startswith("cm::")}
     incs |= {f'"model/connection/generated/{snake(x[4:])}.h"' for x in recs if x.startswith("cm::")}
-    incs |= {f'"{OUT_PREFIX}/enums/{snake(x)}.h"' for x in enums if not x.startswith("cm::")}
+    incs |= {f'"{OUT_PREFIX}/enums/{snake(x)}.h"' for x in enums if not x.startswith(("cm::", "biz::"))}
+    incs |= {f'"model/business/generated/enums/{snake(x[5:])}.h"' for x in enums if x.startswith("biz::")}
     incs |= {f'"model/connection/generated/enums/{snake(x[4:])}.h"' for x in enums if x.startswith("cm::")}
     lines = [HEADER, "#pragma once", ""]
     incs |= {f'"{OUT_PREFIX}/{x}"' for x in r.get("includes", [])}

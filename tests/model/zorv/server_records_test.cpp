@@ -458,3 +458,65 @@ TEST(ServerUserTest, ProfileDisplayName) {
 
 } // namespace
 } // namespace strovane::zorv
+
+namespace strovane::zorv {
+namespace {
+
+TEST(ServerPasswordPolicyTest, ReaderAndConstructorDefaults) {
+    const auto c = PasswordConfiguration::fromJson(QByteArrayView("{}"));
+    EXPECT_EQ(c.length, 12);
+    EXPECT_EQ(c.mode, biz::PasswordGeneratorMode::SpecifiedSettings);
+    EXPECT_TRUE(c.includeLowerCase && c.includeUpperCase && c.includeDigits && c.includeSpecialChar);
+    EXPECT_FALSE(c.includeBrackets || c.includeHighAnsi || c.includeMinus || c.includeSpace || c.includeUnderline);
+    EXPECT_EQ(c.numerics, 1);
+    EXPECT_EQ(c.syllables, 1);
+    EXPECT_EQ(c.symbols, 1);
+    EXPECT_EQ(c.passphraseLength, 5);
+    EXPECT_EQ(c.previewPasswordCount, 30);
+    EXPECT_EQ(c.wordSeperator, "-");
+    EXPECT_TRUE(c.patternShuffleCharacters);
+    EXPECT_EQ(c.pronounceableCaseMode, PronounceableCaseMode::MixedCase);
+    EXPECT_EQ(c.linkedPassphraseDictionary, "00000000-0000-0000-0000-000000000000");
+    EXPECT_EQ(c.passphraseDictionaryId, "00000000-0000-0000-0000-000000000000");
+    EXPECT_FALSE(c.complexity || c.passphraseDictionaryPreloadedContent);
+    EXPECT_EQ(keysOf(c.toJsonText()).size(), 64);
+
+    const PasswordConfiguration built;
+    EXPECT_FALSE(built.pronounceableCaseMode.has_value());
+    EXPECT_TRUE(built.toJsonText().contains(R"("pronounceableCaseMode":null)"));
+    EXPECT_EQ(built.length, 12);
+
+    const auto g = GeneratedPassword::fromJson(QByteArrayView(R"({"password":"p"})"));
+    EXPECT_EQ(g.phonetic, "");
+    EXPECT_EQ(g.strength, 0);
+    EXPECT_EQ(keysOf(PasswordComplexity().toJsonText()).size(), 11);
+}
+
+TEST(ServerPasswordPolicyTest, NormalizeMinValuesAndClone) {
+    PasswordConfiguration c;
+    c.includeDigits = false;
+    c.digitsMin = 4;
+    c.includeUpperCase = true;
+    c.upperCaseMin = 3;
+    c.includeHighAnsi = false;
+    c.highAnsiMin = 2;
+    c.customCharactersMin = 5;
+    c.lowerCaseMin = 20; // more than the length: left as it is
+    c.normalizeMinValues();
+    EXPECT_EQ(c.digitsMin, 0);
+    EXPECT_EQ(c.upperCaseMin, 3);
+    EXPECT_EQ(c.highAnsiMin, 0);
+    EXPECT_EQ(c.customCharactersMin, 5);
+    EXPECT_EQ(c.lowerCaseMin, 20);
+
+    c.complexity = std::make_shared<PasswordComplexity>();
+    c.mruPattern = {"a"};
+    PasswordConfiguration copy = PasswordConfiguration::clone(c);
+    copy.mruPattern.append("b");
+    EXPECT_EQ(c.mruPattern, QStringList{"a"});
+    EXPECT_EQ(copy.complexity.get(), c.complexity.get());
+    EXPECT_EQ(copy.toJsonText().replace(R"(["a","b"])", R"(["a"])"), c.toJsonText());
+}
+
+} // namespace
+} // namespace strovane::zorv
