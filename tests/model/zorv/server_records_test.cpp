@@ -520,3 +520,34 @@ TEST(ServerPasswordPolicyTest, NormalizeMinValuesAndClone) {
 
 } // namespace
 } // namespace strovane::zorv
+
+namespace strovane::zorv {
+namespace {
+
+TEST(ServerDataSourceSettingsTest, DefaultsAndNestedPolicies) {
+    const auto s = DataSourceSettings::fromJson(QByteArrayView("{}"));
+    EXPECT_EQ(s.offlineModeExpiration, 7);
+    EXPECT_TRUE(s.allowConnectionStates);
+    EXPECT_TRUE(s.excludedTypes.isEmpty());
+    EXPECT_FALSE(s.disablePrivateVault || s.disableUserVaultExport || s.quorlenSendRequirePassphrase);
+    EXPECT_FALSE(s.webBrowserExtensionMode || s.forbiddenPasswordUsage || s.passwordConfigurationTemplates ||
+                 s.quorlenSendRegion || s.maxFileSizeByte || s.strovaneClipboardSettings);
+    const QByteArray text = s.toJsonText();
+    EXPECT_EQ(keysOf(text).size(), 23);
+    EXPECT_TRUE(text.contains(R"("strovaneClipboardSettings":null)"));
+
+    const auto withPolicies = DataSourceSettings::fromJson(QByteArrayView(
+        R"({"strovaneClipboardSettings":{},"passwordConfigurationTemplates":[{"length":20}],"userTemplatesArray":[{}]})"));
+    ASSERT_TRUE(withPolicies.strovaneClipboardSettings);
+    EXPECT_FALSE(withPolicies.strovaneClipboardSettings->forceClearClipboard);
+    EXPECT_EQ(withPolicies.strovaneClipboardSettings->forceClearClipboardDelay, 30);
+    EXPECT_EQ(withPolicies.passwordConfigurationTemplates->at(0).length, 20);
+    EXPECT_TRUE(withPolicies.userTemplatesArray->at(0).hasUserVaultAccess);
+    // A bad template fails the whole settings record.
+    EXPECT_THROW(DataSourceSettings::fromJson(QByteArrayView(R"({"passwordConfigurationTemplates":[{"mode":9}]})")),
+                 ReadError);
+    EXPECT_EQ(StrovaneBiometricSettings::fromJson(QByteArrayView("{}")).forceAutoLockDuration, 30);
+}
+
+} // namespace
+} // namespace strovane::zorv
