@@ -192,7 +192,7 @@ class Schema:
                         if target not in self.enums and not target.startswith(("cm.", "biz.")):
                             errs.append(f"{name}.{f['key']}: unknown enumeration {target}")
                     elif kind in ("rec", "list rec", "list rec?", "map rec", "map rec?"):
-                        if target not in self.records and not (SERVER and kind in ("rec", "list rec")
+                        if target not in self.records and not (SERVER and kind in ("rec", "list rec", "list rec?")
                                                                and target.startswith("cm.")):
                             errs.append(f"{name}.{f['key']}: unknown record {target}")
                     else:
@@ -255,7 +255,8 @@ def value_type(t):
     k, x = kind(t), target(t)
     if SERVER and k == "rec":
         return f"std::shared_ptr<{x}>"
-    if SERVER and k == "list rec" and (shared(x) or x.startswith("cm::")):
+    if SERVER and (k == "list rec" and shared(x) or k in ("list rec", "list rec?") and x.startswith("cm::")):
+        # A null element of a nullable list of connection-model records is an empty pointer.
         return f"QList<std::shared_ptr<{x}>>"
     return {
         "enum": x, "pos": x, "rec": x, "name": x,
@@ -305,8 +306,8 @@ def read_call(f):
         fn = "readConnectionRecord" if x.startswith("cm::") else "readSharedRecord"
     if SERVER and k == "list rec" and shared(x):
         fn = "readSharedRecordList"
-    if SERVER and k == "list rec" and x.startswith("cm::"):
-        fn = "readConnectionRecordList"
+    if SERVER and k in ("list rec", "list rec?") and x.startswith("cm::"):
+        fn = "readConnectionRecordList" if k == "list rec" else "readNullableConnectionRecordList"
     depth = "" if k in ("enum", "pos", "name", "list enum", "list enum?") else ", depth"
     return f"{fn}<{x}>(r, {key}{depth})"
 

@@ -97,7 +97,7 @@ template <class T> std::shared_ptr<T> readConnectionRecord(cm::JsonReader& r, co
     }
 }
 
-template <class T>
+template <class T, bool Nullable = false>
 std::optional<QList<std::shared_ptr<T>>> readConnectionRecordList(cm::JsonReader& r, const char* key, int depth) {
     std::optional<QList<std::shared_ptr<T>>> out;
     if (takeNull(r))
@@ -107,13 +107,20 @@ std::optional<QList<std::shared_ptr<T>>> readConnectionRecordList(cm::JsonReader
     r.expect('[');
     if (!r.tryConsume(']')) {
         do {
-            if (r.peek() == 'n')
+            if (!Nullable && r.peek() == 'n')
                 throwTypeError(r.skipValue(), "Map<String, dynamic>", key);
             out->append(readConnectionRecord<T>(r, key, depth));
         } while (r.tryConsume(','));
         r.expect(']');
     }
     return out;
+}
+
+// A null element stays, as an empty pointer.
+template <class T>
+std::optional<QList<std::shared_ptr<T>>> readNullableConnectionRecordList(cm::JsonReader& r, const char* key,
+                                                                          int depth) {
+    return readConnectionRecordList<T, true>(r, key, depth);
 }
 
 template <class T> void writeValue(JsonWriter& w, const std::shared_ptr<T>& v) {

@@ -551,3 +551,26 @@ TEST(ServerDataSourceSettingsTest, DefaultsAndNestedPolicies) {
 
 } // namespace
 } // namespace strovane::zorv
+
+namespace strovane::zorv {
+namespace {
+
+TEST(ServerTreeNodeDataTest, TwoUserNameKeysAndNullPasswords) {
+    const auto d = PartialConnectionData::fromJson(QByteArrayView(
+        R"({"username":"jdoe","passwords":[null,{"Name":"n"}],"passwordItem":{"hasSensitiveData":true}})"));
+    EXPECT_EQ(d.userName, "");
+    EXPECT_EQ(d.username, "jdoe");
+    ASSERT_EQ(d.passwords->size(), 2);
+    EXPECT_FALSE(d.passwords->at(0));
+    EXPECT_EQ(d.passwords->at(1)->name(), "n");
+    EXPECT_TRUE(d.passwordItem && d.passwordItem->hasSensitiveData);
+    const QByteArray text = d.toJsonText();
+    EXPECT_TRUE(text.startsWith(R"({"passwords":[null,{)"));
+    EXPECT_TRUE(text.endsWith(R"("userName":"","username":"jdoe"})"));
+    const auto none = PartialConnectionData::fromJson(QByteArrayView("{}"));
+    EXPECT_EQ(none.toJsonText(), R"({"passwords":null,"passwordItem":null,"userName":"","username":""})");
+    EXPECT_THROW(PartialConnectionData::fromJson(QByteArrayView(R"({"passwords":[{"Name":1}]})")), ReadError);
+}
+
+} // namespace
+} // namespace strovane::zorv
