@@ -1,5 +1,8 @@
+#include "model/connection/generated/connection_otp.h"
 #include "model/connection/generated/enums/connection_type.h"
+#include "model/connection/generated/vpn_connection.h"
 #include "model/zorv/generated/all_records.h"
+#include "model/zorv/tree_node_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +248,36 @@ TEST(ServerPamCheckoutTest, MfaTokenOnlyWhenSetAndCopiesShareNested) {
     const ZorvPamCheckout copy = c;
     EXPECT_EQ(copy.resolvedPermissions.get(), c.resolvedPermissions.get());
     EXPECT_EQ(keysOf(PamResolvedPermissionViewModel().toJsonText()).size(), 34);
+}
+
+} // namespace
+} // namespace strovane::zorv
+
+namespace strovane::zorv {
+namespace {
+
+TEST(ServerTreeNodeTest, LightEntryCarriesOnlyTheNodesShownFields) {
+    const PartialConnectionModel n = node(
+        R"({"id":"e1","connectionType":26,"connectionSubType":"DomainUser","name":"N","description":"D",
+            "image":"img","url":"https://x","otpQrCodeApplicationName":"App","vpnApplication":1,
+            "security":{},"groupDetails":{"Host":"h"}})");
+    const biz::DecryptedEntry e = toDecryptedEntry(n);
+    EXPECT_EQ(e.id, "e1");
+    ASSERT_TRUE(e.connection);
+    const cm::Connection& c = *e.connection;
+    EXPECT_EQ(c.connectionType(), cm::ConnectionType::Credential);
+    EXPECT_EQ(c.connectionSubType(), "DomainUser");
+    EXPECT_EQ(c.name(), "N");
+    EXPECT_EQ(c.image()->text, "\"img\"");
+    EXPECT_EQ(c.webBrowserUrl(), "https://x");
+    ASSERT_TRUE(c.otp());
+    EXPECT_EQ(c.otp()->qrCodeApplicationName(), "App");
+    EXPECT_FALSE(c.otp()->qrCodeAccountName().has_value());
+    ASSERT_TRUE(c.vpn());
+    EXPECT_EQ(c.vpn()->application(), cm::VPNApplication::Cisco);
+    ASSERT_TRUE(c.security() && c.groupDetails());
+    EXPECT_EQ(c.groupDetails()->host(), "h");
+    EXPECT_FALSE(c.webBrowserUrlMain().has_value()); // nothing else is carried
 }
 
 } // namespace
