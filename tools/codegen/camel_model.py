@@ -21,6 +21,28 @@ import codegen_common  # noqa: E402
 OUT_PREFIX = "model/business/generated"
 NS = "strovane::biz"
 HEADER = "// Generated from schema/business; do not edit."
+RUNTIME = "model/business/camel_json.h"
+LABEL = "cloud model"
+# Server rules (a folder's profile.json sets "serverRules"): a field without "optional" is never
+# null and reads as 0, "", false or an empty list or map when absent; nested records are shared;
+# "ctor" gives the value a record built in code starts with when it differs from the reader's.
+SERVER = False
+
+
+def load_profile(folder):
+    """A schema folder may carry profile.json: namespace, output folder, runtime header, rules."""
+    global OUT_PREFIX, NS, HEADER, RUNTIME, LABEL, SERVER
+    path = os.path.join(folder, "profile.json")
+    if not os.path.exists(path):
+        return
+    with open(path, encoding="utf-8") as f:
+        p = json.load(f)
+    OUT_PREFIX = p.get("outPrefix", OUT_PREFIX)
+    NS = p.get("namespace", NS)
+    HEADER = f"// Generated from {p.get('schemaDir', 'schema')}; do not edit."
+    RUNTIME = p.get("runtime", RUNTIME)
+    LABEL = p.get("label", LABEL)
+    SERVER = bool(p.get("serverRules", False))
 
 SCALARS = {
     "text": "QString",
@@ -32,6 +54,10 @@ SCALARS = {
     "list text": "QList<QString>",
     "list text?": "cm::TextList",
     "dotnetdate": "cm::DateTime",
+    "list int": "QList<qint64>",
+    "list any": "QList<cm::RawJson>",
+    "map text": "OrderedMap<QString>",
+    "map any": "OrderedMap<cm::RawJson>",
 }
 SCALAR_READERS = {
     "text": "readText",
@@ -43,7 +69,14 @@ SCALAR_READERS = {
     "list text": "readTextList",
     "list text?": "readNullableTextList",
     "dotnetdate": "readDotNetDate",
+    "list int": "readIntList",
+    "list any": "readAnyList",
+    "map text": "readTextMap",
+    "map any": "readAnyMap",
 }
+# What a field under the server rules reads as when absent or null, by type.
+SERVER_DEFAULTS = {"text": "", "bool": False, "int": 0, "real": 0.0, "list text": [], "list text?": [],
+                   "list int": [], "list any": [], "map text": {}, "map any": {}}
 WRITE_POLICIES = ("always", "omit", "never")
 
 
@@ -59,6 +92,7 @@ def cstr(s):
 
 class Schema:
     def __init__(self, folder):
+        load_profile(folder)
         self.records = {}
         self.enums = {}
         self.errors = []
@@ -84,6 +118,12 @@ class Schema:
         key, typ = f[0], f[1]
         opts = f[2] if len(f) > 2 else {}
         member = opts.get("member", key)
+        if SERVER:
+            opts = dict(opts)
+            if r.get("ctorUnset") and opts.get("json", True):
+                # Built in code, every field of such a record starts without value.
+                opts.setdefault("ctor", "unset")
+            opts = server_opts(typ, opts)
         return {"key": key, "type": typ, "member": member, "opts": opts, "owner": r["record"]}
 
     def chain(self, r):
@@ -148,11 +188,12 @@ class Schema:
                     parts = t.split(" ")
                     kind = " ".join(parts[:-1])
                     target = parts[-1]
-                    if kind in ("enum", "pos"):
-                        if target not in self.enums and not target.startswith("cm."):
+                    if kind in ("enum", "pos", "name", "list enum", "list enum?"):
+                        if target not in self.enums and not target.startswith(("cm.", "biz.")):
                             errs.append(f"{name}.{f['key']}: unknown enumeration {target}")
                     elif kind in ("rec", "list rec", "list rec?", "map rec", "map rec?"):
-                        if target not in self.records:
+                        if target not in self.records and not (SERVER and kind in ("rec", "list rec", "list rec?")
+                                                               and target.startswith("cm.")):
                             errs.append(f"{name}.{f['key']}: unknown record {target}")
                     else:
                         errs.append(f"{name}.{f['key']}: unknown type '{t}'")
@@ -161,7 +202,14 @@ class Schema:
                     errs.append(f"{name}.{f['key']}: write policy '{o.get('write')}'")
                 if o.get("plain") and "default" not in o:
                     errs.append(f"{name}.{f['key']}: a plain field needs a default")
-                if "default" in o and (t.startswith("enum ") or t.startswith("pos ")):
+                if SERVER and t.split(" ")[0] in ("enum", "pos", "name") and "default" not in o \
+                        and not o.get("optional"):
+                    errs.append(f"{name}.{f['key']}: an enumeration needs its default member")
+                if SERVER and o.get("ctor") == "record" and t.split(" ")[0] != "rec":
+                    errs.append(f"{name}.{f['key']}: only a nested record starts as a record")
+                elif SERVER and o.get("ctor") not in (None, "unset", "record") and not o.get("plain"):
+                    errs.append(f"{name}.{f['key']}: a constructor value needs a reader default")
+                if "default" in o and t.split(" ")[0] in ("enum", "pos", "name"):
                     d = o.get("default")
                     known = self.enums.get(t.split(" ")[-1])
                     if d is not None and known and d not in known["members"]:
@@ -169,11 +217,31 @@ class Schema:
         return errs
 
 
+def server_opts(typ, opts, record=None):
+    """Under the server rules a field is plain with its type's zero default unless it is optional,
+    a nested record or any value (both have no value by default), or starts unset in code."""
+    k = kind(typ)
+    nullable = opts.get("optional") or typ in ("any", "datetime") or k in ("rec",)
+    if "default" not in opts and not nullable:
+        if typ in SERVER_DEFAULTS:
+            opts["default"] = SERVER_DEFAULTS[typ]
+        elif k in ("list rec", "list rec?", "map rec", "map rec?", "list enum", "list enum?"):
+            opts["default"] = []
+    if opts.get("ctor") == "unset":
+        # Read as the default, but a record built in code starts without value (rule of setters).
+        opts.pop("plain", None)
+    elif "default" in opts and not opts.get("optional"):
+        opts["plain"] = True
+    return opts
+
+
 # ---- types --------------------------------------------------------------------------------------
 
 def target(t):
     # "cm.X" names an enumeration of the connection model.
     x = t.split(" ")[-1]
+    if x.startswith("biz."):
+        return "biz::" + x[4:]  # an enumeration of the cloud model
     return "cm::" + x[3:] if x.startswith("cm.") else x
 
 
@@ -185,8 +253,14 @@ def value_type(t):
     if t in SCALARS:
         return SCALARS[t]
     k, x = kind(t), target(t)
+    if SERVER and k == "rec":
+        return f"std::shared_ptr<{x}>"
+    if SERVER and (k == "list rec" and shared(x) or k in ("list rec", "list rec?") and x.startswith("cm::")):
+        # A null element of a nullable list of connection-model records is an empty pointer.
+        return f"QList<std::shared_ptr<{x}>>"
     return {
-        "enum": x, "pos": x, "rec": x,
+        "enum": x, "pos": x, "rec": x, "name": x,
+        "list enum": f"QList<{x}>", "list enum?": f"QList<std::optional<{x}>>",
         "list rec": f"QList<{x}>", "list rec?": f"QList<std::optional<{x}>>",
         "map rec": f"OrderedMap<{x}>", "map rec?": f"OrderedMap<std::optional<{x}>>",
     }[k]
@@ -198,8 +272,16 @@ INLINE_FIELDS = 4
 SCHEMA = None
 
 
+def shared(x):
+    """Records other code patches in place (nodes, vaults, users) are held through shared pointers."""
+    if x.startswith("cm::"):
+        return False
+    r = SCHEMA.records.get(x) if SCHEMA else None
+    return bool(r and r.get("shared"))
+
+
 def boxed(f):
-    if f["opts"].get("plain") or kind(f["type"]) != "rec":
+    if SERVER or f["opts"].get("plain") or kind(f["type"]) != "rec":
         return False
     target_record = SCHEMA.records.get(target(f["type"])) if SCHEMA else None
     return target_record is None or len(SCHEMA.all_fields(target_record)) > INLINE_FIELDS
@@ -207,7 +289,7 @@ def boxed(f):
 
 def member_type(f):
     v = value_type(f["type"])
-    if f["opts"].get("plain"):
+    if f["opts"].get("plain") or (SERVER and kind(f["type"]) == "rec"):
         return v
     return f"Box<{v}>" if boxed(f) else f"std::optional<{v}>"
 
@@ -218,8 +300,15 @@ def read_call(f):
         return f"{SCALAR_READERS[t]}(r, {key})"
     k, x = kind(t), target(t)
     fn = {"enum": "readEnumCode", "pos": "readEnumPosition", "rec": "readBoxedRecord" if boxed(f) else "readRecord", "list rec": "readRecordList",
-          "list rec?": "readNullableRecordList", "map rec": "readRecordMap", "map rec?": "readNullableRecordMap"}[k]
-    depth = "" if k in ("enum", "pos") else ", depth"
+          "list rec?": "readNullableRecordList", "map rec": "readRecordMap", "map rec?": "readNullableRecordMap",
+          "name": "readEnumName", "list enum": "readEnumCodeList", "list enum?": "readNullableEnumCodeList"}[k]
+    if SERVER and k == "rec":
+        fn = "readConnectionRecord" if x.startswith("cm::") else "readSharedRecord"
+    if SERVER and k == "list rec" and shared(x):
+        fn = "readSharedRecordList"
+    if SERVER and k in ("list rec", "list rec?") and x.startswith("cm::"):
+        fn = "readConnectionRecordList" if k == "list rec" else "readNullableConnectionRecordList"
+    depth = "" if k in ("enum", "pos", "name", "list enum", "list enum?") else ", depth"
     return f"{fn}<{x}>(r, {key}{depth})"
 
 
@@ -234,8 +323,8 @@ def default_literal(f, schema):
         return f"qint64({int(d)})"
     if t == "real":
         return repr(float(d))
-    if kind(t) in ("enum", "pos"):
-        return f"{target(t)}::{d}"
+    if kind(t) in ("enum", "pos", "name"):
+        return f"{target(t)}::{ident(d)}"
     if d == {} or d == []:
         return f"{value_type(t)}()"
     raise ValueError(f"no default literal for {t}")
@@ -248,6 +337,10 @@ def write_call(f, expr):
         return f"writeEnumCode(w, {expr})"
     if k == "pos":
         return f"writeEnumPosition(w, {expr})"
+    if k == "name":
+        return f"writeEnumName(w, {expr})"
+    if k in ("list enum", "list enum?"):
+        return f"writeEnumCodeList(w, {expr})"
     return f"writeValue(w, {expr})"
 
 
@@ -298,7 +391,7 @@ def deps(schema, r):
         t = f["type"]
         if t in SCALARS:
             continue
-        (enums if kind(t) in ("enum", "pos") else recs).add(target(t))
+        (enums if kind(t) in ("enum", "pos", "name", "list enum", "list enum?") else recs).add(target(t))
     recs.discard(r["record"])
     return recs, enums
 
@@ -306,11 +399,13 @@ def deps(schema, r):
 def gen_record_header(schema, r):
     name = r["record"]
     recs, enums = deps(schema, r)
-    incs = {'"model/business/camel_json.h"'}
+    incs = {f'"{RUNTIME}"'}
     if r.get("base"):
         incs.add(f'"{OUT_PREFIX}/{snake(r["base"])}.h"')
-    incs |= {f'"{OUT_PREFIX}/{snake(x)}.h"' for x in recs}
-    incs |= {f'"{OUT_PREFIX}/enums/{snake(x)}.h"' for x in enums if not x.startswith("cm::")}
+    incs |= {f'"{OUT_PREFIX}/{snake(x)}.h"' for x in recs if not x.startswith("cm::")}
+    incs |= {f'"model/connection/generated/{snake(x[4:])}.h"' for x in recs if x.startswith("cm::")}
+    incs |= {f'"{OUT_PREFIX}/enums/{snake(x)}.h"' for x in enums if not x.startswith(("cm::", "biz::"))}
+    incs |= {f'"model/business/generated/enums/{snake(x[5:])}.h"' for x in enums if x.startswith("biz::")}
     incs |= {f'"model/connection/generated/enums/{snake(x[4:])}.h"' for x in enums if x.startswith("cm::")}
     lines = [HEADER, "#pragma once", ""]
     incs |= {f'"{OUT_PREFIX}/{x}"' for x in r.get("includes", [])}
@@ -338,10 +433,14 @@ def gen_record_header(schema, r):
         lines.append("")
     for f in r["fields_n"]:
         init = ""
-        if f["opts"].get("plain"):
+        if f["opts"].get("plain") and "ctor" in f["opts"]:
+            init = " = " + default_literal(dict(f, opts={"default": f["opts"]["ctor"]}), schema)
+        elif f["opts"].get("plain"):
             init = " = " + default_literal(f, schema)
         elif "init" in f["opts"]:
             init = " = " + default_literal(dict(f, opts={"default": f["opts"]["init"]}), schema)
+        elif f["opts"].get("ctor") == "record":
+            init = f" = std::make_shared<{target(f['type'])}>()"
         elif "initExpr" in f["opts"]:
             init = " = " + f["opts"]["initExpr"]
         if not f["opts"].get("json", True):
@@ -355,18 +454,36 @@ def gen_record_header(schema, r):
         lines.append(f"    // Reads the object at the reader's cursor.")
         lines.append(f"    static {name} readFrom(cm::JsonReader& r, int depth);")
         lines.append(f"    static void readInto(cm::JsonReader& r, int depth, {name}& out);")
+    if r.get("polymorphic") and not hooks:
+        # Held through a pointer to this record, a derived record is written by its own writer.
+        lines.append(f"    {name}() = default;")
+        lines.append(f"    {name}(const {name}&) = default;")
+        lines.append(f"    {name}& operator=(const {name}&) = default;")
+        lines.append(f"    virtual ~{name}() = default;")
     if r.get("writer", True):
-        lines.append("    void write(JsonWriter& w) const;")
+        virtual = "virtual " if r.get("polymorphic") else ""
+        override = " override" if polymorphic_base(schema, r) else ""
+        lines.append(f"    {virtual}void write(JsonWriter& w) const{override};")
         lines.append("    void writeMembers(JsonWriter& w) const;")
         lines.append("    QByteArray toJsonText() const { return writeDocument(*this); }")
         lines.append("    // Qt DOM form; QJsonObject sorts keys, so use toJsonText() where order matters.")
         lines.append("    QJsonObject toJson() const { return toJsonObject(*this); }")
-    lines.append(f"    friend bool operator==(const {name}&, const {name}&) = default;")
+    if not SERVER or r.get("equality"):
+        lines.append(f"    friend bool operator==(const {name}&, const {name}&) = default;")
     if r.get("extra"):
         lines.append("")
         lines += ["    " + x for x in r["extra"]]
     lines += ["};", "", f"}} // namespace {NS}", ""]
     return "\n".join(lines)
+
+
+def polymorphic_base(schema, r):
+    b = schema.records.get(r.get("base")) if r.get("base") else None
+    while b:
+        if b.get("polymorphic"):
+            return True
+        b = schema.records.get(b.get("base")) if b.get("base") else None
+    return False
 
 
 def gen_record_cpp(schema, r):
@@ -383,6 +500,9 @@ def gen_record_cpp(schema, r):
         lines.append(f"void {name}::readInto(cm::JsonReader& r, int depth, {name}& out) {{")
         lines.append("    (void)depth;")
         lines.append("    std::string scratch;")
+        required_plain = [f for f in fields if f["opts"].get("required") and f["opts"].get("plain")]
+        for f in required_plain:
+            lines.append(f"    bool seen_{f['member']} = false;")
         lines.append("    r.expect('{');")
         lines.append("    if (!r.tryConsume('}')) {")
         lines.append("        do {")
@@ -398,7 +518,12 @@ def gen_record_cpp(schema, r):
                 for f in by_len[n]:
                     lines.append(f"                if (key == std::string_view({cstr(f['key'])}, {n})) {{")
                     call = read_call(f)
-                    if f["opts"].get("plain"):
+                    if f["opts"].get("plain") and f["opts"].get("required"):
+                        lines.append(f"                    if (auto v = {call}) {{")
+                        lines.append(f"                        out.{f['member']} = std::move(*v);")
+                        lines.append(f"                        seen_{f['member']} = true;")
+                        lines.append("                    }")
+                    elif f["opts"].get("plain"):
                         lines.append(f"                    if (auto v = {call})")
                         lines.append(f"                        out.{f['member']} = std::move(*v);")
                         lines.append("                    else")
@@ -415,14 +540,25 @@ def gen_record_cpp(schema, r):
         lines.append("        } while (r.tryConsume(','));")
         lines.append("        r.expect('}');")
         lines.append("    }")
+        for f in required_plain:
+            lines.append(f"    if (!seen_{f['member']})")
+            lines.append(f"        throwMissing({cstr(f['key'])});")
         for f in fields:
-            if f["opts"].get("required"):
+            if f["opts"].get("required") and not f["opts"].get("plain"):
                 lines.append(f"    if (!out.{f['member']})")
                 lines.append(f"        throwMissing({cstr(f['key'])});")
         for f in fields:
             if "default" in f["opts"] and not f["opts"].get("plain"):
                 lines.append(f"    if (!out.{f['member']})")
                 lines.append(f"        out.{f['member']} = {default_literal(f, schema)};")
+        for f in fields:
+            if f["opts"].get("ctor") == "record":
+                # Absent or null, the field holds a record built in code rather than none.
+                lines.append(f"    if (!out.{f['member']})")
+                lines.append(f"        out.{f['member']} = std::make_shared<{target(f['type'])}>();")
+        if r.get("afterRead"):
+            # Hand-written: settles values the reader took as sent (a theme name, for one).
+            lines.append("    out.afterRead();")
         lines.append("}")
         lines.append("")
     if r.get("writer", True):
@@ -485,7 +621,8 @@ def outputs(schema):
 
 
 def gen_all(schema):
-    lines = [HEADER, "// Every cloud record; for tools and tests, not for everyday includes.", "#pragma once", ""]
+    what = "server record" if SERVER else "cloud record"
+    lines = [HEADER, f"// Every {what}; for tools and tests, not for everyday includes.", "#pragma once", ""]
     lines += [f'#include "{OUT_PREFIX}/{snake(n)}.h"' for n in schema.records]
     return "\n".join(lines) + "\n"
 
@@ -497,9 +634,9 @@ def main():
     SCHEMA = schema
     errors = schema.check()
     if errors:
-        codegen_common.fail("cloud model schema:\n  " + "\n  ".join(errors))
+        codegen_common.fail(f"{LABEL} schema:\n  " + "\n  ".join(errors))
     if args.check:
-        print(f"cloud model schema: {len(schema.records)} records, {len(schema.enums)} enumerations: ok")
+        print(f"{LABEL} schema: {len(schema.records)} records, {len(schema.enums)} enumerations: ok")
         return
     files = outputs(schema)
     if args.list_outputs:
