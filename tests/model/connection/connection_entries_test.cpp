@@ -1,5 +1,6 @@
 // Whole entries of the credentials, data-entry, CyberArk, gateway, document and other payload
 // families read and written back, and the edge cases of their records.
+#include "json_members.h"
 #include "model/connection/read_error.h"
 
 #include "model/connection/generated/connection.h"
@@ -60,107 +61,7 @@ namespace {
 
 // ---- helpers -----------------------------------------------------------------------------------
 
-// Removes the blanks between tokens; strings stay as written.
-QByteArray compact(QByteArrayView text) {
-    QByteArray out;
-    bool inString = false;
-    bool escape = false;
-    for (const char c : text) {
-        if (inString) {
-            out.append(c);
-            if (escape)
-                escape = false;
-            else if (c == '\\')
-                escape = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        if (c != ' ' && c != '\n' && c != '\r' && c != '\t')
-            out.append(c);
-    }
-    return out;
-}
-
-// The top-level members of one compact JSON object (or the elements of an array, with empty keys),
-// each value as its exact text: the order, every key and the written form of every number show.
-QList<std::pair<QByteArray, QByteArray>> members(const QByteArray& json) {
-    QList<std::pair<QByteArray, QByteArray>> out;
-    const QByteArray text = compact(json);
-    int depth = 0;
-    bool inString = false;
-    bool escape = false;
-    qsizetype keyStart = -1;
-    qsizetype valueStart = -1;
-    QByteArray key;
-    auto finish = [&](qsizetype end) {
-        if (valueStart >= 0)
-            out.append({key, text.mid(valueStart, end - valueStart)});
-        valueStart = -1;
-        key.clear();
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (escape)
-                escape = false;
-            else if (c == '\\')
-                escape = true;
-            else if (c == '"') {
-                inString = false;
-                if (depth == 1 && keyStart >= 0 && i + 1 < text.size() && text[i + 1] == ':') {
-                    key = text.mid(keyStart + 1, i - keyStart - 1);
-                    keyStart = -1;
-                    valueStart = i + 2;
-                }
-            }
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-            if (depth == 1 && valueStart < 0)
-                keyStart = i;
-            continue;
-        }
-        if (c == '{' || c == '[') {
-            if (depth == 0 && c == '[')
-                valueStart = i + 1;
-            ++depth;
-        } else if (c == '}' || c == ']') {
-            --depth;
-            if (depth == 0)
-                finish(i);
-        } else if (c == ',' && depth == 1) {
-            finish(i);
-            if (text[0] == '[')
-                valueStart = i + 1;
-        }
-    }
-    return out;
-}
-
-QByteArray valueOf(const QByteArray& json, const QByteArray& key) {
-    for (const auto& [k, v] : members(json))
-        if (k == key)
-            return v;
-    return {};
-}
-
-QStringList keysOf(const QByteArray& json) {
-    QStringList keys;
-    for (const auto& m : members(json))
-        keys.append(QString::fromUtf8(m.first));
-    return keys;
-}
-
-QByteArray readFixture(const char* name) {
-    QFile f(QStringLiteral(STROVANE_TEST_DATA_DIR "/connection_model/") + QLatin1String(name));
-    if (!f.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "missing fixture " << name;
-    return f.readAll();
-}
+using namespace testjson;
 
 QJsonObject obj(const QByteArray& json) {
     return QJsonDocument::fromJson(json).object();
