@@ -4,6 +4,7 @@
 Schema layout (see schema/business/README.md):
   records/<Record>.json  one record: base, writer policy, expected counts, fields in declaration order
   enums/<Enum>.json      one enumeration: members in order, optional codes of their own
+  enums/<group>.json     a list of such enumerations
 
 Each record becomes a plain C++ struct with typed, nullable members, a one-pass reader over the
 shared JSON tokenizer and an ordered writer. --check verifies the schema files against the counts
@@ -107,6 +108,11 @@ class Schema:
                     except json.JSONDecodeError as e:
                         self.errors.append(f"{sub}/{fn}: {e}")
                         continue
+                # An enumeration file may group several enumerations in a list, named as the group.
+                if sub == "enums" and isinstance(item, list):
+                    for e in item:
+                        store[e.get(key)] = e
+                    continue
                 name = item.get(key)
                 if name != fn[:-5]:
                     self.errors.append(f"{sub}/{fn}: names '{name}'")
