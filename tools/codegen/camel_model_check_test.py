@@ -53,15 +53,15 @@ CASES = [
 ]
 
 
-def main():
-    source = sys.argv[1]
+def run_cases(source, folder, cases):
+    """Copies the schema for each case, applies its slip and expects the check to name it."""
     failures = []
     ok = run_check(source)
     if ok.returncode != 0:
         failures.append("the schema itself fails: " + ok.stderr)
-    for title, kind, name, fn, expected in CASES:
+    for title, kind, name, fn, expected in cases:
         with tempfile.TemporaryDirectory() as tmp:
-            schema = os.path.join(tmp, "business")
+            schema = os.path.join(tmp, folder)
             shutil.copytree(source, schema)
             edit(schema, kind, name, fn)
             res = run_check(schema)
@@ -70,7 +70,11 @@ def main():
     if failures:
         print("\n".join(failures), file=sys.stderr)
         sys.exit(1)
-    print(f"{len(CASES)} slips caught")
+    print(f"{len(cases)} slips caught")
+
+
+def main():
+    run_cases(sys.argv[1], "business", CASES)
 
 
 if __name__ == "__main__":

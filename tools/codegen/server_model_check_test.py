@@ -6,12 +6,10 @@ with a message naming the problem. Standard library only; run by CTest.
 """
 
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from camel_model_check_test import drop_field, edit, run_check  # noqa: E402
+from camel_model_check_test import drop_field, run_cases  # noqa: E402
 
 
 def set_opts(key, opts):
@@ -35,23 +33,7 @@ CASES = [
 
 
 def main():
-    source = sys.argv[1]
-    failures = []
-    ok = run_check(source)
-    if ok.returncode != 0:
-        failures.append("the schema itself fails: " + ok.stderr)
-    for title, kind, name, fn, expected in CASES:
-        with tempfile.TemporaryDirectory() as tmp:
-            schema = os.path.join(tmp, "zorv")
-            shutil.copytree(source, schema)
-            edit(schema, kind, name, fn)
-            res = run_check(schema)
-            if res.returncode == 0 or expected not in res.stderr:
-                failures.append(f"{title}: not caught (exit {res.returncode}, {res.stderr.strip()!r})")
-    if failures:
-        print("\n".join(failures), file=sys.stderr)
-        sys.exit(1)
-    print(f"{len(CASES)} slips caught")
+    run_cases(sys.argv[1], "zorv", CASES)
 
 
 if __name__ == "__main__":

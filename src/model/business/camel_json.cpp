@@ -1,5 +1,7 @@
 #include "model/business/camel_json.h"
 
+#include "model/connection/json_type_name.h"
+
 #include <QJsonDocument>
 
 #include <charconv>
@@ -8,24 +10,6 @@
 namespace strovane::biz {
 
 namespace {
-
-const char* jsonTypeName(cm::JsonSpan s) {
-    switch (s.first()) {
-    case '"':
-        return "String";
-    case 't':
-    case 'f':
-        return "bool";
-    case 'n':
-        return "Null";
-    case '{':
-        return "Map";
-    case '[':
-        return "List";
-    default:
-        return "num";
-    }
-}
 
 bool isNumberStart(char c) {
     return c == '-' || (c >= '0' && c <= '9');
@@ -69,7 +53,7 @@ QString valueText(cm::JsonSpan s) {
 void throwTypeError(cm::JsonSpan s, const char* expected, const char* key) {
     throw ReadError(ReadError::Kind::Type,
                     QStringLiteral("type '%1' is not a subtype of type '%2?'")
-                        .arg(QLatin1String(jsonTypeName(s)), QLatin1String(expected)),
+                        .arg(QLatin1String(cm::jsonTypeName(s)), QLatin1String(expected)),
                     QString::fromLatin1(key));
 }
 

@@ -1,10 +1,29 @@
 #include "model/connection/json_reader.h"
 
+#include "model/connection/json_type_name.h"
 #include "model/connection/read_error.h"
 
 #include <cctype>
 
 namespace strovane::cm {
+
+const char* jsonTypeName(JsonSpan s) {
+    switch (s.first()) {
+    case '"':
+        return "String";
+    case 't':
+    case 'f':
+        return "bool";
+    case 'n':
+        return "Null";
+    case '{':
+        return "Map";
+    case '[':
+        return "List";
+    default:
+        return "num";
+    }
+}
 
 void JsonReader::fail(const char* what) const {
     throw ReadError(ReadError::Kind::Type, QStringLiteral("Malformed JSON: %1").arg(QLatin1String(what)));

@@ -3,6 +3,7 @@
 #include "core/json/json_writer.h"
 #include "model/connection/enum_meta.h"
 #include "model/connection/json_reader.h"
+#include "model/connection/json_type_name.h"
 #include "model/connection/read_error.h"
 
 #include <QJsonDocument>
@@ -215,24 +216,6 @@ namespace {
 
 // Nested records read from outside data; deeper input is refused instead of recursing on.
 constexpr int kMaxRecordDepth = 64;
-
-const char* jsonTypeName(JsonSpan s) {
-    switch (s.first()) {
-    case '"':
-        return "String";
-    case 't':
-    case 'f':
-        return "bool";
-    case 'n':
-        return "Null";
-    case '{':
-        return "Map";
-    case '[':
-        return "List";
-    default:
-        return "num";
-    }
-}
 
 [[noreturn]] void typeError(const FieldMeta& f, const char* expected, JsonSpan s) {
     throw ReadError(ReadError::Kind::Type,
