@@ -62,36 +62,40 @@ ExpireBool expireBoolFromOB(obstore::ToOne<OBExpireBool>& relation) {
     return b;
 }
 
+// The vault permission flags, in the order both the role and the permission records declare them.
+#define STROVANE_VAULT_PERMISSION_FLAGS(X)                                                                             \
+    X(viewVault)                                                                                                       \
+    X(manageVault)                                                                                                     \
+    X(addEntries)                                                                                                      \
+    X(editEntries)                                                                                                     \
+    X(deleteEntries)                                                                                                   \
+    X(restoreEntries)                                                                                                  \
+    X(executeEntries)                                                                                                  \
+    X(viewPassword)                                                                                                    \
+    X(viewPasswordHistory)                                                                                             \
+    X(clearHistory)                                                                                                    \
+    X(manageAttachments)                                                                                               \
+    X(manageDocumentation)                                                                                             \
+    X(viewEntryLogs)                                                                                                   \
+    X(viewEntryHistory)                                                                                                \
+    X(viewActivityLogs)                                                                                                \
+    X(viewDeletedEntries)                                                                                              \
+    X(exportEntries)                                                                                                   \
+    X(temporaryAccessApprover)                                                                                         \
+    X(viewSensitiveHistory)                                                                                            \
+    X(viewSensitive)                                                                                                   \
+    X(forceCheckin)                                                                                                    \
+    X(approveCheckout)                                                                                                 \
+    X(viewEntries)                                                                                                     \
+    X(viewRecordings)                                                                                                  \
+    X(editVPNSSHGatewayConfiguration)                                                                                  \
+    X(editSessionRecordingConfiguration)
+
 VaultPermissionRole vaultRoleFromOB(OBVaultPermissionRole& e) {
     VaultPermissionRole r;
     r.roleId = e.roleId;
 #define STROVANE_COPY(flag) r.flag = e.flag.value_or(false);
-    STROVANE_COPY(viewVault)
-    STROVANE_COPY(manageVault)
-    STROVANE_COPY(addEntries)
-    STROVANE_COPY(editEntries)
-    STROVANE_COPY(deleteEntries)
-    STROVANE_COPY(restoreEntries)
-    STROVANE_COPY(executeEntries)
-    STROVANE_COPY(viewPassword)
-    STROVANE_COPY(viewPasswordHistory)
-    STROVANE_COPY(clearHistory)
-    STROVANE_COPY(manageAttachments)
-    STROVANE_COPY(manageDocumentation)
-    STROVANE_COPY(viewEntryLogs)
-    STROVANE_COPY(viewEntryHistory)
-    STROVANE_COPY(viewActivityLogs)
-    STROVANE_COPY(viewDeletedEntries)
-    STROVANE_COPY(exportEntries)
-    STROVANE_COPY(temporaryAccessApprover)
-    STROVANE_COPY(viewSensitiveHistory)
-    STROVANE_COPY(viewSensitive)
-    STROVANE_COPY(forceCheckin)
-    STROVANE_COPY(approveCheckout)
-    STROVANE_COPY(viewEntries)
-    STROVANE_COPY(viewRecordings)
-    STROVANE_COPY(editVPNSSHGatewayConfiguration)
-    STROVANE_COPY(editSessionRecordingConfiguration)
+    STROVANE_VAULT_PERMISSION_FLAGS(STROVANE_COPY)
 #undef STROVANE_COPY
     return r;
 }
@@ -219,32 +223,7 @@ Entry entryFromOB(OBEntry& e) {
 VaultPermission vaultPermissionFromOB(OBVaultPermission& e) {
     VaultPermission p;
 #define STROVANE_COPY(flag) p.flag = e.flag;
-    STROVANE_COPY(viewVault)
-    STROVANE_COPY(manageVault)
-    STROVANE_COPY(addEntries)
-    STROVANE_COPY(editEntries)
-    STROVANE_COPY(deleteEntries)
-    STROVANE_COPY(restoreEntries)
-    STROVANE_COPY(executeEntries)
-    STROVANE_COPY(viewPassword)
-    STROVANE_COPY(viewPasswordHistory)
-    STROVANE_COPY(clearHistory)
-    STROVANE_COPY(manageAttachments)
-    STROVANE_COPY(manageDocumentation)
-    STROVANE_COPY(viewEntryLogs)
-    STROVANE_COPY(viewEntryHistory)
-    STROVANE_COPY(viewActivityLogs)
-    STROVANE_COPY(viewDeletedEntries)
-    STROVANE_COPY(exportEntries)
-    STROVANE_COPY(temporaryAccessApprover)
-    STROVANE_COPY(viewSensitiveHistory)
-    STROVANE_COPY(viewSensitive)
-    STROVANE_COPY(forceCheckin)
-    STROVANE_COPY(approveCheckout)
-    STROVANE_COPY(viewEntries)
-    STROVANE_COPY(viewRecordings)
-    STROVANE_COPY(editVPNSSHGatewayConfiguration)
-    STROVANE_COPY(editSessionRecordingConfiguration)
+    STROVANE_VAULT_PERMISSION_FLAGS(STROVANE_COPY)
 #undef STROVANE_COPY
     return p;
 }

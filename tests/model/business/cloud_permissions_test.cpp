@@ -9,6 +9,7 @@
 #include "model/business/generated/vault_permission_role.h"
 #include "model/business/generated/vault_permissions.h"
 #include "model/business/generated/vault_role.h"
+#include "support/json_keys.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,21 +23,7 @@ QByteArray text(const char* s) {
     return QByteArray(s);
 }
 
-QStringList keysOf(const QByteArray& json) {
-    // The writers' key order, read back without QJsonObject's sorting.
-    QStringList keys;
-    cm::JsonReader r(json.constData(), json.constData() + json.size());
-    std::string scratch;
-    r.expect('{');
-    if (!r.tryConsume('}')) {
-        do {
-            keys << QString::fromStdString(std::string(r.readKey(scratch)));
-            r.expect(':');
-            r.skipValue();
-        } while (r.tryConsume(','));
-    }
-    return keys;
-}
+using test::keysOf;
 
 TEST(CloudPermissionsTest, EntryPermissionReadsAbsentFlagsAsFalseAndWritesThemBack) {
     const EntryPermission p = EntryPermission::fromJson(text("{}"));

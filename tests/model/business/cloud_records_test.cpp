@@ -2,6 +2,7 @@
 #include "model/business/generated/all_records.h"
 #include "model/business/generated/enums/app_actions.h"
 #include "model/business/generated/enums/vandry_platform.h"
+#include "support/json_keys.h"
 
 #include <QDateTime>
 
@@ -10,20 +11,7 @@
 namespace strovane::biz {
 namespace {
 
-QStringList keysOf(const QByteArray& json) {
-    QStringList keys;
-    cm::JsonReader r(json.constData(), json.constData() + json.size());
-    std::string scratch;
-    r.expect('{');
-    if (!r.tryConsume('}')) {
-        do {
-            keys << QString::fromStdString(std::string(r.readKey(scratch)));
-            r.expect(':');
-            r.skipValue();
-        } while (r.tryConsume(','));
-    }
-    return keys;
-}
+using test::keysOf;
 
 template <class T> T read(const char* json) {
     return T::fromJson(QByteArrayView(json));

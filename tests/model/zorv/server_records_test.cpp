@@ -1,26 +1,14 @@
 #include "model/connection/generated/enums/session_recording_mode.h"
 #include "model/zorv/generated/all_records.h"
 #include "model/zorv/zorv_json.h"
+#include "support/json_keys.h"
 
 #include <gtest/gtest.h>
 
 namespace strovane::zorv {
 namespace {
 
-QStringList keysOf(const QByteArray& json) {
-    QStringList keys;
-    cm::JsonReader r(json.constData(), json.constData() + json.size());
-    std::string scratch;
-    r.expect('{');
-    if (!r.tryConsume('}')) {
-        do {
-            keys << QString::fromStdString(std::string(r.readKey(scratch)));
-            r.expect(':');
-            r.skipValue();
-        } while (r.tryConsume(','));
-    }
-    return keys;
-}
+using test::keysOf;
 
 template <class T> T read(const char* json) {
     return T::fromJson(QByteArrayView(json));

@@ -3,26 +3,14 @@
 #include "model/connection/generated/vpn_connection.h"
 #include "model/zorv/generated/all_records.h"
 #include "model/zorv/tree_node_entry.h"
+#include "support/json_keys.h"
 
 #include <gtest/gtest.h>
 
 namespace strovane::zorv {
 namespace {
 
-QStringList keysOf(const QByteArray& json) {
-    QStringList keys;
-    cm::JsonReader r(json.constData(), json.constData() + json.size());
-    std::string scratch;
-    r.expect('{');
-    if (!r.tryConsume('}')) {
-        do {
-            keys << QString::fromStdString(std::string(r.readKey(scratch)));
-            r.expect(':');
-            r.skipValue();
-        } while (r.tryConsume(','));
-    }
-    return keys;
-}
+using test::keysOf;
 
 // The compact JSON text written under `key` of a written object.
 QByteArray valueAt(const QByteArray& json, const char* key) {
