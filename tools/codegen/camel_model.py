@@ -188,6 +188,8 @@ class Schema:
                 errs.append(f"{name}: last key '{keys[-1]}', expected '{exp.get('last')}'")
             if "written" in exp and exp["written"] != len(self.written(r)):
                 errs.append(f"{name}: writer emits {len(self.written(r))} keys, expected {exp['written']}")
+            if SERVER and r.get("mirrors"):
+                errs += self.check_mirror(r)
             for f in r["fields_n"]:
                 t = f["type"]
                 if t not in SCALARS:
@@ -220,6 +222,38 @@ class Schema:
                     known = self.enums.get(t.split(" ")[-1])
                     if d is not None and known and d not in known["members"]:
                         errs.append(f"{name}.{f['key']}: default '{d}' is no member")
+        return errs
+
+    def check_mirror(self, r):
+        """A record stated as another's twin keeps the other's keys in order, less those it drops, each
+        with the same type and options unless it names the key as differing."""
+        m = r["mirrors"]
+        other = self.records.get(m.get("record"))
+        name = r["record"]
+        if not other:
+            return [f"{name}: mirrors unknown record {m.get('record')}"]
+        errs = []
+        without, differs = set(m.get("without", [])), set(m.get("differs", []))
+        theirs = {f["key"]: f for f in self.json_fields(other)}
+        for k in sorted((without | differs) - set(theirs)):
+            errs.append(f"{name}: mirrored record {other['record']} has no key '{k}'")
+        want = [k for k in theirs if k not in without]
+        mine = [f["key"] for f in self.json_fields(r)]
+        if mine != want:
+            extra = [k for k in mine if k not in theirs]
+            errs.append(f"{name}: keys differ from {other['record']}'s less {len(without)}"
+                        + (f" (not there: {', '.join(extra)})" if extra else " (order or a missing key)"))
+        for f in self.json_fields(r):
+            o = theirs.get(f["key"])
+            if o is None or f["key"] in differs:
+                continue
+            if (f["type"], f["opts"]) != (o["type"], o["opts"]):
+                errs.append(f"{name}.{f['key']}: type or options differ from {other['record']}'s")
+        for k in sorted(differs):
+            f = next((x for x in self.json_fields(r) if x["key"] == k), None)
+            o = theirs.get(k)
+            if f and o and (f["type"], f["opts"]) == (o["type"], o["opts"]):
+                errs.append(f"{name}.{k}: stated as differing from {other['record']}'s but the same")
         return errs
 
 
@@ -509,6 +543,10 @@ def gen_record_cpp(schema, r):
         required_plain = [f for f in fields if f["opts"].get("required") and f["opts"].get("plain")]
         for f in required_plain:
             lines.append(f"    bool seen_{f['member']} = false;")
+        for f in fields:
+            if SERVER and "init" in f["opts"] and "default" not in f["opts"]:
+                # Built in code it starts with a value; read, an absent key leaves it without one.
+                lines.append(f"    out.{f['member']}.reset();")
         lines.append("    r.expect('{');")
         lines.append("    if (!r.tryConsume('}')) {")
         lines.append("        do {")

@@ -27,6 +27,10 @@ CASES = [
      "needs its default member"),
     ("a constructor value without a reader default", "records", "ZorvPamCheckout",
      set_opts("id", {"optional": True, "ctor": "x"}), "needs a reader default"),
+    ("a stored-node default apart from the tree node's", "records", "PartialConnectionModelCollection",
+     set_opts("displayMode", {"default": "Default"}), "differ from PartialConnectionModel"),
+    ("a stored-node key the tree node lacks", "records", "PartialConnectionModelCollection",
+     lambda r: r["fields"].insert(3, ["connexion", "text"]), "not there: connexion"),
     ("a state record's key out of place", "records", "ConnectionStateInformationDetail",
      lambda r: r["fields"].append(r["fields"].pop(0)), "last key"),
 ]

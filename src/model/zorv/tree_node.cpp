@@ -1,4 +1,5 @@
 #include "model/zorv/generated/partial_connection_model.h"
+#include "model/zorv/generated/partial_connection_model_collection.h"
 
 #include <algorithm>
 
@@ -8,6 +9,10 @@ bool PartialConnectionModel::isFolder() const {
     if (connectionType == cm::ConnectionType::Group)
         return true;
     return connectionType == cm::ConnectionType::PAM && connectionSubType == QLatin1String("Group");
+}
+
+bool PartialConnectionModelCollection::isFolder() const {
+    return connectionType == cm::ConnectionType::Group;
 }
 
 bool PartialConnectionModel::isRoot() const {
