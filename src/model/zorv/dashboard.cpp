@@ -193,4 +193,55 @@ DashboardWidgetLayoutDto DashboardWidgetLayoutDto::newConfiguredDashboard(const 
     return newLayout(vaultId, title);
 }
 
+DashboardWidgetConfigurationModel
+DashboardWidgetConfigurationModel::copyWith(const DashboardWidgetConfigurationModel& other) const {
+    DashboardWidgetConfigurationModel out = *this;
+    out.beginGroup = other.beginGroup;
+    if (other.id)
+        out.id = other.id;
+    if (other.position)
+        out.position = other.position;
+    if (other.version)
+        out.version = other.version;
+    if (other.visibility)
+        out.visibility = other.visibility;
+    if (other.type)
+        out.type = other.type;
+    if (other.defaultVisibilityLabelKey)
+        out.defaultVisibilityLabelKey = other.defaultVisibilityLabelKey;
+    if (other.isCustom)
+        out.isCustom = other.isCustom;
+    return out;
+}
+
+DecryptedUserDashboard::DecryptedUserDashboard(const UserDashboard& stored,
+                                               QList<DashboardWidgetConfigurationModel> configurations)
+    : UserDashboard(stored), dashboardWidgetConfigurations(std::move(configurations)) {}
+
+DecryptedUserDashboard DecryptedUserDashboard::newEmpty(const QString& userId, const QString& vaultId) {
+    UserDashboard stored;
+    stored.id = newId();
+    stored.isConfiguredDashboard = false;
+    stored.metadata = std::make_shared<UserDashboardMetadata>();
+    stored.metadata->userId = userId;
+    stored.metadata->vaultId = vaultId;
+    return DecryptedUserDashboard(stored, cloudDashboardWidgetConfigurations());
+}
+
+DecryptedUserDashboard DecryptedUserDashboard::newConfiguredDashboard(bool userDashboard, const QString& userId,
+                                                                      const QString& systemTitle) {
+    UserDashboard stored;
+    stored.id = newId();
+    stored.metadata = std::make_shared<UserDashboardMetadata>();
+    if (userDashboard) {
+        stored.isConfiguredDashboard = false;
+        stored.metadata->userId = userId;
+        stored.metadata->vaultId = QLatin1String(kUserDashboardVaultId);
+    } else {
+        stored.isConfiguredDashboard = true;
+        stored.metadata->name = systemTitle;
+    }
+    return DecryptedUserDashboard(stored, cloudDashboardWidgetConfigurations());
+}
+
 } // namespace strovane::zorv

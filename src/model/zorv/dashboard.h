@@ -6,6 +6,7 @@
 #include "model/zorv/generated/dashboard_widget_configuration_model.h"
 #include "model/zorv/generated/dashboard_widget_dto.h"
 #include "model/zorv/generated/dashboard_widget_layout_dto.h"
+#include "model/zorv/generated/user_dashboard.h"
 
 namespace strovane::zorv {
 
@@ -16,5 +17,20 @@ inline constexpr const char kUserDashboardVaultId[] = "00000000-0000-0000-0000-0
 QList<DashboardWidgetDto> serverDashboardWidgetDtos();
 // The 16 built-in cloud widget configurations, new records on every call.
 QList<DashboardWidgetConfigurationModel> cloudDashboardWidgetConfigurations();
+
+// A stored cloud dashboard with its decrypted layout.
+struct DecryptedUserDashboard : UserDashboard {
+    QList<DashboardWidgetConfigurationModel> dashboardWidgetConfigurations;
+
+    DecryptedUserDashboard() = default;
+    DecryptedUserDashboard(const UserDashboard& stored, QList<DashboardWidgetConfigurationModel> configurations);
+
+    // A user's new dashboard of a vault with the default layout.
+    static DecryptedUserDashboard newEmpty(const QString& userId, const QString& vaultId);
+    // A new user dashboard (on the user dashboard's fixed vault id) or, when `userDashboard` is false,
+    // the organisation's system dashboard titled `systemTitle` (the text of "lblSystemDashboard").
+    static DecryptedUserDashboard newConfiguredDashboard(bool userDashboard, const QString& userId,
+                                                         const QString& systemTitle);
+};
 
 } // namespace strovane::zorv

@@ -4,8 +4,8 @@
 // reader of its own: the type may come as a number or as text, and only an integer as it was
 // sent counts (26.0 does not), so the reader decides on the value's text, not on a decoded number.
 
-#include "model/zorv/zorv_json.h"
 #include "model/connection/generated/enums/connection_type.h"
+#include "model/zorv/zorv_json.h"
 
 #include <QByteArrayView>
 #include <QString>

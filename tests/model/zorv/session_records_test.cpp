@@ -274,7 +274,6 @@ TEST(ServerPermissionSetTest, TypeTravelsByNameAndBuiltInsAreKnown) {
 } // namespace
 } // namespace strovane::zorv
 
-
 namespace strovane::zorv {
 namespace {
 
