@@ -1,0 +1,105 @@
+#include "store/cache/local_search.h"
+
+#include "core/crypto/crypto_utils.h"
+#include "core/helpers/diacritics.h"
+#include "core/i18n/translate.h"
+#include "store/business/from_ob.h"
+#include "store/cache/entry_cache.h"
+#include "store/objectstore/box.h"
+#include "store/objectstore/store.h"
+#include "store/objectstore_gen/ob_query_fields.h"
+#include "store/service/object_box_service.h"
+#include "store/store_notices.h"
+
+#include <unordered_set>
+
+namespace strovane {
+
+using obstore::Store;
+
+QString LocalSearch::fold(const QString& text) {
+    return removeDiacritics(text.toLower());
+}
+
+std::vector<OBEntry> LocalSearch::matchingRows(Store& store, const QString& foldedKeyword, std::optional<int> days) {
+    return store.read([&] {
+        // One pass over the names, then one over the entry rows reading only their metadata link; only the
+        // matching entries are decoded.
+        std::unordered_set<qint64> matchingMetadata;
+        const int nameSlot = OBEntryMetaData_::name.property().slot();
+        store.forEachRecord(store.box<OBEntryMetaData>().entity(), [&](qint64 id, QByteArrayView record) {
+            const std::optional<QByteArrayView> name = obstore::FlatTable(record).rawString(nameSlot);
+            const QString text = name ? QString::fromUtf8(*name) : QString();
+            if (fold(text).contains(foldedKeyword))
+                matchingMetadata.insert(id);
+            return true;
+        });
+        std::vector<OBEntry> rows;
+        if (matchingMetadata.empty())
+            return rows;
+        auto box = store.box<OBEntry>();
+        const int metadataSlot = OBEntry_::metadata.property().slot();
+        const std::optional<qint64> cutoff =
+            days ? std::optional<qint64>(ObjectBoxService::expiryCutoff(*days).toMSecsSinceEpoch()) : std::nullopt;
+        const int dateSlot = OBEntry_::offlineCreationDate.property().slot();
+        store.forEachRecord(box.entity(), [&](qint64, QByteArrayView record) {
+            const obstore::FlatTable table(record);
+            if (!matchingMetadata.count(table.int64(metadataSlot)))
+                return true;
+            // An absent date reads as the epoch: such an entry is expired.
+            if (cutoff && table.int64(dateSlot) < *cutoff)
+                return true;
+            rows.push_back(box.readRecord(record));
+            return true;
+        });
+        return rows;
+    });
+}
+
+QCoro::Task<QList<LocalSearchHit>> LocalSearch::findCloudEntries(appdb::BusinessApplication app, QString keyword) {
+    QList<LocalSearchHit> hits;
+    std::shared_ptr<Store> store = ObjectBoxService::openStoreOf(app.id.value_or(QString()));
+    if (!store)
+        co_return hits;
+    const std::optional<int> days = EntryCache::cachedExpirationDays(*store, false);
+    std::vector<OBEntry> rows = matchingRows(*store, fold(keyword.trimmed()), days);
+    for (OBEntry& row : rows) {
+        std::optional<OBVault> vault =
+            store->box<OBVault>().query(OBVault_::vaultId.equals(row.vaultId)).build().findFirst();
+        if (!vault)
+            continue;
+        LocalSearchHit hit;
+        hit.entry = biz::entryFromOB(row);
+        hit.vaultId = vault->vaultId;
+        hit.vaultName = vault->name;
+        hit.cloudVault = biz::vaultFromOB(*vault);
+        hits.append(std::move(hit));
+    }
+    co_return hits;
+}
+
+QCoro::Task<QList<LocalSearchHit>> LocalSearch::findZorvEntries(appdb::ZorvApplication app, QString keyword) {
+    QList<LocalSearchHit> hits;
+    std::shared_ptr<Store> store = ObjectBoxService::openStoreOf(app.id.value_or(QString()));
+    if (!store)
+        co_return hits;
+    auto read = StoreNotices::current().zorvEncryptionKey();
+    const std::optional<QString> key = co_await std::move(read);
+    const std::optional<int> days = EntryCache::cachedExpirationDays(*store, true);
+    std::vector<OBEntry> rows = matchingRows(*store, fold(keyword), days);
+    for (OBEntry& row : rows) {
+        std::optional<OBZorvVault> vault =
+            store->box<OBZorvVault>().query(OBZorvVault_::vaultId.equals(row.vaultId)).build().findFirst();
+        if (!vault || vault->idString == QLatin1String(kSystemVaultId))
+            continue;
+        LocalSearchHit hit;
+        hit.entry = biz::entryFromOB(row);
+        hit.entry.data = key && hit.entry.data ? CryptoUtils::decryptData(*hit.entry.data, *key) : std::nullopt;
+        hit.vaultId = vault->vaultId;
+        hit.vaultName = vault->name.isEmpty() ? Translate(QStringLiteral("lblPrivateVault")) : vault->name;
+        hits.append(std::move(hit));
+    }
+    co_return hits;
+}
+
+} // namespace strovane
