@@ -212,19 +212,22 @@ QCoro::Task<void> EntryCache::putEntries(std::optional<QString> vaultId, QList<s
             continue;
         requireCacheable(*entry);
         entry->vaultId = vault;
-        entry->offlineCreationDate = biz::fromQDateTime(now);
+        // The write time is set on each row below: converting one date per entry costs more than the write.
+        entry->offlineCreationDate = std::nullopt;
         if (isZorv)
             entry->data = encryptEntryData(entry->data, *key);
         if (entry->id && !entry->id->isEmpty())
             ids.append(*entry->id);
         prepared->append(std::move(*entry));
     }
-    auto write = ObjectBoxService::putWithDbFullRecovery(store, [store, prepared, vault, ids] {
+    auto write = ObjectBoxService::putWithDbFullRecovery(store, [store, prepared, vault, ids, now] {
         // Rows are built afresh on each try, so a retry never reuses ids handed out by the failed one.
         std::vector<OBEntry> batch;
         batch.reserve(size_t(prepared->size()));
-        for (const biz::Entry& entry : *prepared)
+        for (const biz::Entry& entry : *prepared) {
             batch.push_back(cache::obEntryFrom(entry));
+            batch.back().offlineCreationDate = now;
+        }
         store->write([&] {
             removeEntriesForVault(*store, vault);
             // A row of the same entry cached under another vault is replaced too; its dependents go with it.

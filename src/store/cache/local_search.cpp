@@ -11,6 +11,8 @@
 #include "store/service/object_box_service.h"
 #include "store/store_notices.h"
 
+#include <algorithm>
+#include <limits>
 #include <unordered_set>
 
 namespace strovane {
@@ -23,8 +25,7 @@ QString LocalSearch::fold(const QString& text) {
 
 std::vector<OBEntry> LocalSearch::matchingRows(Store& store, const QString& foldedKeyword, std::optional<int> days) {
     return store.read([&] {
-        // One pass over the names, then one over the entry rows reading only their metadata link; only the
-        // matching entries are decoded.
+        // One pass over the names; only the entries of matching names are read.
         std::unordered_set<qint64> matchingMetadata;
         const int nameSlot = OBEntryMetaData_::name.property().slot();
         store.forEachRecord(store.box<OBEntryMetaData>().entity(), [&](qint64 id, QByteArrayView record) {
@@ -37,21 +38,28 @@ std::vector<OBEntry> LocalSearch::matchingRows(Store& store, const QString& fold
         std::vector<OBEntry> rows;
         if (matchingMetadata.empty())
             return rows;
+        // The entries of the matching names through the index of their metadata link, in store order.
+        const quint32 metadataIndex = OBEntry_::metadata.property().index->id;
+        std::vector<qint64> entryIds;
+        for (qint64 metadataId : matchingMetadata) {
+            for (qint64 id : store.indexLookup(metadataIndex, quint64(metadataId)))
+                entryIds.push_back(id);
+        }
+        std::sort(entryIds.begin(), entryIds.end());
         auto box = store.box<OBEntry>();
-        const int metadataSlot = OBEntry_::metadata.property().slot();
-        const std::optional<qint64> cutoff =
-            days ? std::optional<qint64>(ObjectBoxService::expiryCutoff(*days).toMSecsSinceEpoch()) : std::nullopt;
+        // Without settings nothing is older than the cut-off.
+        const qint64 cutoff =
+            days ? ObjectBoxService::expiryCutoff(*days).toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
         const int dateSlot = OBEntry_::offlineCreationDate.property().slot();
-        store.forEachRecord(box.entity(), [&](qint64, QByteArrayView record) {
-            const obstore::FlatTable table(record);
-            if (!matchingMetadata.count(table.int64(metadataSlot)))
-                return true;
+        for (qint64 id : entryIds) {
+            const std::optional<QByteArrayView> record = store.getRecord(box.entity(), id);
+            if (!record)
+                continue;
             // An absent date reads as the epoch: such an entry is expired.
-            if (cutoff && table.int64(dateSlot) < *cutoff)
-                return true;
-            rows.push_back(box.readRecord(record));
-            return true;
-        });
+            if (obstore::FlatTable(*record).int64(dateSlot) < cutoff)
+                continue;
+            rows.push_back(box.readRecord(*record));
+        }
         return rows;
     });
 }
