@@ -19,6 +19,16 @@ QCoro::Task<void> StoreNotices::refreshVaultEntries(QString, bool) {
     co_return;
 }
 
+QCoro::Task<std::optional<QString>> StoreNotices::zorvEncryptionKey() {
+    co_return std::nullopt;
+}
+QCoro::Task<bool> StoreNotices::cloudUserCanAccessOffline() {
+    co_return false;
+}
+QCoro::Task<std::optional<qint64>> StoreNotices::zorvUserOfflineMode() {
+    co_return std::nullopt;
+}
+
 StoreNotices& StoreNotices::current() {
     return *installed();
 }

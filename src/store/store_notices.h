@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <QtGlobal>
+
 #include <memory>
 #include <optional>
 
@@ -46,6 +48,20 @@ public:
     // Fetches a vault's entries from the network, skipping the cache (the entries service stores them as usual).
     // Throws on failure.
     virtual QCoro::Task<void> refreshVaultEntries(QString /*vaultId*/, bool /*isZorv*/);
+
+    // ---- offline cache ----
+    // Whether reads and writes of a data source must stay away from the network (the offline notifier's answer).
+    virtual bool isOfflineFor(bool /*isZorv*/, const std::optional<QString>& /*zorvAppId*/) { return false; }
+    // The local server-data key ("zorvKey", Base64 text) that encrypts cached server secrets; none when it cannot
+    // be read, and then server data is not cached.
+    virtual QCoro::Task<std::optional<QString>> zorvEncryptionKey();
+    // Whether the signed-in cloud user may keep entries offline.
+    virtual QCoro::Task<bool> cloudUserCanAccessOffline();
+    // The signed-in server user's offline-copy mode (0 forbids offline copies); none without a user, security part
+    // or custom security.
+    virtual QCoro::Task<std::optional<qint64>> zorvUserOfflineMode();
+    // The cache now holds (or no longer holds) a vault's entries: the vault lists and the navigation follow.
+    virtual void vaultEntriesLoadedChanged(const QString& /*vaultId*/, bool /*isZorv*/, bool /*loaded*/) {}
 
     static StoreNotices& current();
     static void install(std::shared_ptr<StoreNotices> notices);

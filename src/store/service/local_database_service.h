@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/business/generated/all_records.h"
+#include "model/zorv/generated/zorv_vault.h"
 #include "store/appdb/application_rows.h"
 
 #include <QCoro/QCoroTask>
@@ -19,6 +21,39 @@ public:
     static QCoro::Task<void> openGlobalInstance();
     static QCoro::Task<void> expireEntries();
     static qint64 countVaultsForApp(const QString& appId, bool isZorv);
+
+    // ---- cached entries ----
+    static QCoro::Task<void> putEntries(std::optional<QString> vaultId, QList<std::optional<biz::Entry>> entries,
+                                        std::optional<appdb::BusinessApplication> businessApplication = std::nullopt,
+                                        std::optional<appdb::ZorvApplication> zorvApplication = std::nullopt);
+    static QCoro::Task<void> putEntry(std::optional<QString> vaultId, biz::Entry entry);
+    static QCoro::Task<void> deleteEntryById(biz::Entry entry);
+    static QCoro::Task<void> deleteEntriesAndChildren(QString vaultId, QStringList entryIds, QString appId);
+    // `excludeRoot` drops the vault's root folder entry.
+    static QCoro::Task<QList<biz::Entry>> getEntriesFromVaultId(
+        std::optional<QString> vaultId, std::optional<appdb::BusinessApplication> businessApplication = std::nullopt,
+        std::optional<appdb::ZorvApplication> zorvApplication = std::nullopt, bool excludeRoot = false);
+    static QCoro::Task<std::optional<biz::Entry>> getEntryFromId(std::optional<QString> entryId,
+                                                                 std::optional<QString> appId = std::nullopt);
+    static QCoro::Task<std::optional<QList<biz::Entry>>> getAllEntries();
+
+    // ---- cloud vaults, user and settings ----
+    static QCoro::Task<std::optional<biz::Vault>> getVaultById(std::optional<QString> vaultId,
+                                                               std::optional<QString> appId = std::nullopt);
+    static QCoro::Task<void> putVault(biz::Vault vault, std::optional<QString> appId = std::nullopt);
+    // A server keeps every vault of the list; a cloud organisation only the vaults that may be kept offline, and
+    // only when its user may work offline (the write is started, not awaited).
+    static QCoro::Task<void> putVaults(QList<biz::Vault> cloudVaults, QList<zorv::ZorvVault> serverVaults,
+                                       std::optional<QString> appId = std::nullopt);
+    static QCoro::Task<QList<biz::Vault>> getAllVaults(std::optional<QString> appId);
+    static QCoro::Task<std::optional<QList<biz::Vault>>> getBusinessVaultsForApp(QString appId);
+    static QCoro::Task<void> putUser(biz::AuthenticatedUser user);
+    static QCoro::Task<std::optional<biz::AuthenticatedUser>> getUserById(std::optional<QString> userId);
+    // Null settings write nothing.
+    static QCoro::Task<void> putSystemSettings(std::optional<biz::SystemSettings> settings,
+                                               std::optional<QString> appId);
+    static QCoro::Task<std::optional<biz::SystemSettings>>
+    getSystemSettings(std::optional<appdb::BusinessApplication> app);
 
     // Whether a server can be shown from its cache at once: the application names its user, that user's account
     // information and user entity are cached in its store, and at least one server vault is.

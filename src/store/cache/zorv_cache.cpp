@@ -1,0 +1,271 @@
+#include "store/cache/zorv_cache.h"
+
+#include "core/helpers/string_helper.h"
+#include "store/cache/cloud_cache.h"
+#include "store/cache/entry_cache.h"
+#include "store/cache/zorv_from.h"
+#include "store/objectstore/box.h"
+#include "store/objectstore/store.h"
+#include "store/objectstore_gen/ob_query_fields.h"
+#include "store/service/object_box_service.h"
+#include "store/store_notices.h"
+
+#include <QJsonObject>
+
+namespace strovane {
+
+namespace {
+
+using obstore::Store;
+
+QCoro::Task<std::shared_ptr<Store>> storeOf(std::optional<QString> appId) {
+    auto lookup = ObjectBoxService::getObjectBoxInstance(std::move(appId));
+    std::shared_ptr<Store> store = co_await std::move(lookup);
+    co_return store;
+}
+
+template <class T> void removeTarget(Store& store, const obstore::ToOneBase& link) {
+    if (link.targetId() != 0)
+        store.box<T>().remove(link.targetId());
+}
+
+// The server forbids offline copies to the signed-in user with offline mode 0; without a user, security part or
+// custom security the cache is written.
+QCoro::Task<bool> offlineCachingAllowed() {
+    auto read = StoreNotices::current().zorvUserOfflineMode();
+    const std::optional<qint64> mode = co_await std::move(read);
+    co_return !(mode && *mode == 0);
+}
+
+void removeUserEntitiesInTx(Store& store, std::vector<OBUserEntity>& users) {
+    for (OBUserEntity& user : users) {
+        removeTarget<OBUserAccountEntity>(store, user.userAccount);
+        if (OBUserProfileEntity* profile = user.userProfile.target()) {
+            for (const auto& setting : profile->sharedSettingEntities.items())
+                store.box<OBSharedSetting>().remove(setting->id);
+        }
+        removeTarget<OBUserProfileEntity>(store, user.userProfile);
+        if (OBUserSecurityEntity* security = user.userSecurity.target())
+            removeTarget<OBCustomSecurity>(store, security->customSecurity);
+        removeTarget<OBUserSecurityEntity>(store, user.userSecurity);
+        store.box<OBUserEntity>().remove(user.id);
+    }
+}
+
+} // namespace
+
+QCoro::Task<void> ZorvCache::putZorvVaults(QList<zorv::ZorvVault> vaults, std::optional<QString> appId) {
+    auto lookup = storeOf(std::move(appId));
+    std::shared_ptr<Store> store = co_await std::move(lookup);
+    if (!store)
+        co_return;
+    auto models = std::make_shared<QList<zorv::ZorvVault>>(std::move(vaults));
+    auto write = ObjectBoxService::putWithDbFullRecovery(store, [store, models] {
+        std::vector<OBZorvVault> rows;
+        QStringList ids;
+        for (const zorv::ZorvVault& vault : *models) {
+            OBZorvVault row = cache::obZorvVaultFrom(vault);
+            row.masterPassword = vault.masterPassword.value_or(QString());
+            ids.append(row.vaultId);
+            rows.push_back(std::move(row));
+        }
+        store->write([&] {
+            std::vector<OBZorvVault> cached =
+                store->box<OBZorvVault>().query(OBZorvVault_::vaultId.oneOf(ids)).build().find();
+            // Only the vault sign-in changes a stored master password.
+            for (OBZorvVault& row : rows) {
+                for (const OBZorvVault& old : cached) {
+                    if (old.vaultId == row.vaultId) {
+                        row.masterPassword = old.masterPassword;
+                        break;
+                    }
+                }
+            }
+            CloudCache::removeZorvVaultsInTx(*store, cached);
+            store->box<OBZorvVault>().putMany(rows);
+        });
+    });
+    co_await std::move(write);
+}
+
+QCoro::Task<void> ZorvCache::putUserEntity(zorv::UserEntity user) {
+    auto lookup = storeOf(std::nullopt);
+    std::shared_ptr<Store> store = co_await std::move(lookup);
+    // A user without a security part cannot be cached.
+    if (!store || !user.userSecurity)
+        co_return;
+    auto read = StoreNotices::current().zorvEncryptionKey();
+    const std::optional<QString> key = co_await std::move(read);
+    auto model = std::make_shared<zorv::UserEntity>(std::move(user));
+    auto write = ObjectBoxService::putWithDbFullRecovery(store, [store, model, key] {
+        OBUserEntity row;
+        row.userId = model->id.value_or(QString());
+        row.userAccount.setTarget(cache::obUserAccountEntityFrom(model->userAccount.get(), key));
+        row.userProfile.setTarget(cache::obUserProfileEntityFrom(model->userProfile.get()));
+        OBUserSecurityEntity security = cache::obUserSecurityEntityFrom(*model->userSecurity, key);
+        security.customSecurity.setTarget(cache::obCustomSecurityFrom(model->userSecurity->customSecurityEntity.get()));
+        row.userSecurity.setTarget(std::move(security));
+        store->write([&] {
+            std::vector<OBUserEntity> old =
+                store->box<OBUserEntity>().query(OBUserEntity_::userId.equals(row.userId)).build().find();
+            removeUserEntitiesInTx(*store, old);
+            store->box<OBUserEntity>().put(row);
+        });
+    });
+    co_await std::move(write);
+}
+
+QCoro::Task<void> ZorvCache::putZorvUser(zorv::ZorvAccountInfoEntity info) {
+    auto lookup = storeOf(std::nullopt);
+    std::shared_ptr<Store> store = co_await std::move(lookup);
+    if (!store)
+        co_return;
+    auto row = std::make_shared<OBZorvAccountInfoEntity>(cache::obZorvAccountInfoEntityFrom(info));
+    auto write = ObjectBoxService::putWithDbFullRecovery(store, [store, row] {
+        OBZorvAccountInfoEntity fresh = *row;
+        fresh.id = 0;
+        store->box<OBZorvAccountInfoEntity>().put(fresh);
+    });
+    co_await std::move(write);
+}
+
+QCoro::Task<void> ZorvCache::putUserWebSettings(zorv::UserWebSettingsModel settings, std::optional<QString> appId) {
+    auto lookup = storeOf(std::move(appId));
+    std::shared_ptr<Store> store = co_await std::move(lookup);
+    if (!store)
+        co_return;
+    const QString json = QString::fromUtf8(settings.toJsonText());
+    auto write = ObjectBoxService::putWithDbFullRecovery(store, [store, json] {
+        store->box<OBUserWebSettings>().removeAll();
+        OBUserWebSettings row;
+        row.settingsJson = json;
+        store->box<OBUserWebSettings>().put(row);
+    });
+    co_await std::move(write);
+}
+
+QCoro::Task<std::optional<zorv::UserWebSettingsModel>> ZorvCache::getUserWebSettings(std::optional<QString> appId) {
+    auto lookup = storeOf(std::move(appId));
+    std::shared_ptr<Store> store = co_await std::move(lookup);
+    if (!store)
+        co_return std::nullopt;
+    std::vector<OBUserWebSettings> rows = store->box<OBUserWebSettings>().getAll();
+    if (rows.empty() || rows.front().settingsJson.isEmpty())
+        co_return std::nullopt;
+    const QJsonValue decoded = StringHelper::jsonDecodeSafe(rows.front().settingsJson);
+    if (!decoded.isObject())
+        throw std::runtime_error("The cached web settings are not a JSON object");
+    co_return zorv::UserWebSettingsModel::fromJson(decoded.toObject());
+}
+
+QCoro::Task<void> ZorvCache::putDataSourceSettings(zorv::DataSourceSettings settings) {
+    auto lookup = storeOf(std::nullopt);
+    std::shared_ptr<Store> store = co_await std::move(lookup);
+    if (!store)
+        co_return;
+    auto gate = offlineCachingAllowed();
+    const bool allowed = co_await std::move(gate);
+    if (!allowed)
+        co_return;
+    auto model = std::make_shared<zorv::DataSourceSettings>(std::move(settings));
+    auto write = ObjectBoxService::putWithDbFullRecovery(store, [store, model] {
+        OBDataSourceSettings row = cache::obDataSourceSettingsFrom(*model);
+        store->write([&] {
+            // One settings row per store; the user templates of the old one go with it.
+            store->box<OBUserInfoTemplate>().removeAll();
+            store->box<OBDataSourceSettings>().removeAll();
+            store->box<OBDataSourceSettings>().put(row);
+        });
+    });
+    co_await std::move(write);
+}
+
+void ZorvCache::removeAdministrativePermissionsForApplication(const QString& appId) {
+    std::shared_ptr<Store> store = ObjectBoxService::openStoreOf(appId);
+    if (!store)
+        return;
+    store->write([&] {
+        store->box<OBZorvAdministrativePermissionAssignment>().removeAll();
+        store->box<OBZorvAdministrativePermissionsMeta>().removeAll();
+    });
+}
+
+void ZorvCache::removeTreeRootsInTx(Store& store, const std::vector<OBPartialConnectionModelCollection>& roots) {
+    for (const OBPartialConnectionModelCollection& root : roots) {
+        removeTarget<OBSummaryModel>(store, root.summaryModel);
+        store.box<OBPartialConnectionModelCollection>().remove(root.id);
+    }
+}
+
+void ZorvCache::removeTreeNodesInTx(Store& store, std::vector<OBPartialConnectionModel>& nodes) {
+    for (OBPartialConnectionModel& node : nodes) {
+        removeTarget<OBPartialConnectionMetaInformationData>(store, node.metaInformationData);
+        removeTarget<OBSummaryModel>(store, node.summaryModel);
+        for (const auto& detail : node.connectionStateInformationDetail.items())
+            store.box<OBConnectionStateInformationDetail>().remove(detail->id);
+        store.box<OBPartialConnectionModel>().remove(node.id);
+    }
+}
+
+void ZorvCache::removePartialConnectionsForVault(Store& store, const QString& vaultId) {
+    removeTreeRootsInTx(store, store.box<OBPartialConnectionModelCollection>()
+                                   .query(OBPartialConnectionModelCollection_::repositoryId.equals(vaultId))
+                                   .build()
+                                   .find());
+    std::vector<OBPartialConnectionModel> nodes = store.box<OBPartialConnectionModel>()
+                                                      .query(OBPartialConnectionModel_::repositoryId.equals(vaultId))
+                                                      .build()
+                                                      .find();
+    removeTreeNodesInTx(store, nodes);
+}
+
+void ZorvCache::removeZorvVaultRecord(Store& store, const QString& vaultId) {
+    CloudCache::removeZorvVaultsInTx(
+        store, store.box<OBZorvVault>().query(OBZorvVault_::vaultId.equals(vaultId)).build().find());
+}
+
+QCoro::Task<bool> ZorvCache::deletePartialConnectionById(std::optional<QString> id, std::optional<QString> appId) {
+    auto lookup = storeOf(std::move(appId));
+    std::shared_ptr<Store> store = co_await std::move(lookup);
+    if (!store)
+        co_return false;
+    const std::vector<OBPartialConnectionModelCollection> roots =
+        store->box<OBPartialConnectionModelCollection>()
+            .query(OBPartialConnectionModelCollection_::partialConnectionId.equals(id.value_or(QString())))
+            .build()
+            .find();
+    store->write([&] { removeTreeRootsInTx(*store, roots); });
+    co_return roots.size() == 1;
+}
+
+QCoro::Task<bool> ZorvCache::deletePartialConnectionTreeByVaultId(QString vaultId, std::optional<QString> appId) {
+    auto lookup = storeOf(std::move(appId));
+    std::shared_ptr<Store> store = co_await std::move(lookup);
+    if (!store || vaultId.isEmpty())
+        co_return false;
+    const qint64 trees = store->box<OBPartialConnectionModelCollection>()
+                             .query(OBPartialConnectionModelCollection_::repositoryId.equals(vaultId))
+                             .build()
+                             .count();
+    if (trees > 0)
+        store->write([&] { removePartialConnectionsForVault(*store, vaultId); });
+    co_return trees > 0;
+}
+
+QCoro::Task<bool> ZorvCache::removeZorvVaultAndData(QString vaultId, std::optional<QString> appId) {
+    auto lookup = storeOf(std::move(appId));
+    std::shared_ptr<Store> store = co_await std::move(lookup);
+    if (!store || vaultId.isEmpty())
+        co_return false;
+    auto write = ObjectBoxService::putWithDbFullRecovery(store, [store, vaultId] {
+        store->write([&] {
+            EntryCache::removeEntriesForVault(*store, vaultId);
+            removePartialConnectionsForVault(*store, vaultId);
+            removeZorvVaultRecord(*store, vaultId);
+        });
+    });
+    co_await std::move(write);
+    co_return true;
+}
+
+} // namespace strovane

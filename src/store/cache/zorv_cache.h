@@ -1,0 +1,53 @@
+#pragma once
+
+#include "model/zorv/generated/all_records.h"
+#include "store/objectstore_gen/ob_entities.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace strovane {
+
+namespace obstore {
+class Store;
+}
+
+// What a server data source needs to open without its server: vault list, signed-in user, account information,
+// web and data-source settings, administrative permissions and the cached vault trees. A put that replaces rows
+// removes, in the same write transaction, the rows only they owned. Without a store puts do nothing, reads give
+// none and removals false. UI thread only.
+class ZorvCache {
+public:
+    ZorvCache() = delete;
+
+    // Cached vaults keep their stored master password; vaults not in the list stay.
+    static QCoro::Task<void> putZorvVaults(QList<zorv::ZorvVault> vaults, std::optional<QString> appId);
+    // In the selected data source's store; the account's and the security part's secrets are stored encrypted
+    // with the local server-data key.
+    static QCoro::Task<void> putUserEntity(zorv::UserEntity user);
+    static QCoro::Task<void> putZorvUser(zorv::ZorvAccountInfoEntity info);
+    static QCoro::Task<void> putUserWebSettings(zorv::UserWebSettingsModel settings, std::optional<QString> appId);
+    // None without a row or with an empty text; throws when the stored text is no JSON object.
+    static QCoro::Task<std::optional<zorv::UserWebSettingsModel>> getUserWebSettings(std::optional<QString> appId);
+    // Skipped while the server forbids offline copies to the user.
+    static QCoro::Task<void> putDataSourceSettings(zorv::DataSourceSettings settings);
+    // Only an open store is touched.
+    static void removeAdministrativePermissionsForApplication(const QString& appId);
+
+    // ---- vault trees ----
+    // True when exactly one tree root was removed (its nodes stay until their vault's rows go).
+    static QCoro::Task<bool> deletePartialConnectionById(std::optional<QString> id, std::optional<QString> appId);
+    // True when the vault had a cached tree; its root and nodes go in one write transaction.
+    static QCoro::Task<bool> deletePartialConnectionTreeByVaultId(QString vaultId, std::optional<QString> appId);
+    // The vault's entries, tree and vault row, in one write transaction; false without store or vault id.
+    static QCoro::Task<bool> removeZorvVaultAndData(QString vaultId, std::optional<QString> appId);
+    // Inside the caller's write transaction; the rows hanging off removed roots and nodes go too.
+    static void removePartialConnectionsForVault(obstore::Store& store, const QString& vaultId);
+    static void removeZorvVaultRecord(obstore::Store& store, const QString& vaultId);
+    static void removeTreeRootsInTx(obstore::Store& store,
+                                    const std::vector<OBPartialConnectionModelCollection>& roots);
+    static void removeTreeNodesInTx(obstore::Store& store, std::vector<OBPartialConnectionModel>& nodes);
+};
+
+} // namespace strovane
