@@ -19,7 +19,10 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from codegen_common import fail, write_if_changed  # noqa: E402
 
-OUTPUTS = ["definitions_tables.h", "definitions_tables.cpp", "dropdown_helpers.h", "dropdown_helpers.cpp"]
+OUTPUTS = ["definitions_tables.h", "definitions_tables.cpp", "dropdown_helpers.h", "dropdown_helpers.cpp",
+           "country_table.h", "country_table.cpp"]
+LEADING_COUNTRIES = ["US", "DE", "NL", "CA", "GB"]
+COUNTRY_COUNT = 246
 
 
 def expand(data):
@@ -160,6 +163,8 @@ def dropdown_rows(lists, enums):
                 value = member if lst.get("values") == "names" else str(members.index(member))
                 rows.append((label, value))
         values = [v for _, v in rows]
+        if lst.get("values") == "positions" and values != [str(i) for i in range(len(values))]:
+            errors.append(f"{lst['helper']}.{lst['op']}: values must be the row positions")
         if len(set(values)) != len(values):
             errors.append(f"{lst['helper']}.{lst['op']}: a value occurs twice")
         resolved.append((lst, rows))
@@ -235,6 +240,61 @@ def render_dropdowns(resolved, extended):
     return "\n".join(h), "\n".join(c)
 
 
+def load_countries(schema_dir):
+    """(code, name) rows and messages for rows that break the table's rules."""
+    rows, errors = [], []
+    with open(os.path.join(schema_dir, "countries.tsv"), encoding="utf-8") as f:
+        for n, line in enumerate(f, 1):
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            cells = line.split("\t")
+            if len(cells) != 2 or len(cells[0]) != 2 or not cells[0].isupper() or not cells[1]:
+                errors.append(f"countries.tsv line {n}: expected an upper-case code, a tab and a name")
+                continue
+            if any(ch in cells[1] for ch in ",'()"):
+                errors.append(f"countries.tsv line {n}: names carry no commas, apostrophes or parentheses")
+            rows.append((cells[0], cells[1]))
+    if len(rows) != COUNTRY_COUNT:
+        errors.append(f"countries.tsv: {len(rows)} rows, expected {COUNTRY_COUNT}")
+    codes = [c for c, _ in rows]
+    names = [nm for _, nm in rows]
+    if len(set(codes)) != len(codes) or len(set(names)) != len(names):
+        errors.append("countries.tsv: a code or a name occurs twice")
+    if codes[:5] != LEADING_COUNTRIES:
+        errors.append(f"countries.tsv: the first rows must be {LEADING_COUNTRIES}")
+    rest = names[5:]
+    if rest != sorted(rest):
+        errors.append("countries.tsv: the rows after the first five must be in name order")
+    return rows, errors
+
+
+def render_countries(rows):
+    h = "\n".join([
+        "// Generated from schema/definitions by tools/codegen/definitions.py; do not edit.",
+        "#pragma once",
+        "",
+        "namespace strovane::definitions_data {",
+        "",
+        f"inline constexpr int kCountryCount = {len(rows)};",
+        "extern const char* const kCountries[kCountryCount][2];",
+        "",
+        "} // namespace strovane::definitions_data",
+        "",
+    ])
+    c = [
+        "// Generated from schema/definitions by tools/codegen/definitions.py; do not edit.",
+        '#include "services/general/definitions/generated/country_table.h"',
+        "",
+        "namespace strovane::definitions_data {",
+        "",
+        "const char* const kCountries[kCountryCount][2] = {",
+    ]
+    c += [f"    {{{cpp_string(code)}, {cpp_string(name)}}}," for code, name in rows]
+    c += ["};", "", "} // namespace strovane::definitions_data", ""]
+    return h, "\n".join(c)
+
+
 def cpp_string(s):
     return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
@@ -304,6 +364,8 @@ def main():
         errors += [e for p, e in failing.items() if p not in allowed]
         errors += [f"{p}: the connection model declares it now; drop it from notInModel"
                    for p in sorted(allowed - set(failing)) if p not in unknown]
+    countries, country_errors = load_countries(args.schema)
+    errors += country_errors
     if errors:
         fail("schema/definitions: " + "\n  ".join([""] + errors))
     if args.check:
@@ -314,6 +376,9 @@ def main():
     dh, dc = render_dropdowns(resolved, set(dropdowns.get("extendedHelpers", [])))
     write_if_changed(os.path.join(args.out, OUTPUTS[2]), dh)
     write_if_changed(os.path.join(args.out, OUTPUTS[3]), dc)
+    ch, cc = render_countries(countries)
+    write_if_changed(os.path.join(args.out, OUTPUTS[4]), ch)
+    write_if_changed(os.path.join(args.out, OUTPUTS[5]), cc)
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+COUNTRIES = [""]  # the text of countries.tsv the next check writes
 
 
 def run_check(data, connection, dropdowns):
@@ -20,6 +21,8 @@ def run_check(data, connection, dropdowns):
             json.dump(data, f)
         with open(os.path.join(d, "dropdowns.json"), "w", encoding="utf-8") as f:
             json.dump(dropdowns, f)
+        with open(os.path.join(d, "countries.tsv"), "w", encoding="utf-8") as f:
+            f.write(COUNTRIES[0])
         r = subprocess.run([sys.executable, os.path.join(HERE, "definitions.py"), "--check", "--schema", d,
                             "--out", d, "--connection", connection], capture_output=True, text=True)
         return r.returncode, r.stderr
@@ -31,6 +34,9 @@ def main():
         base = json.load(f)
     with open(os.path.join(schema, "dropdowns.json"), encoding="utf-8") as f:
         lists = json.load(f)
+    with open(os.path.join(schema, "countries.tsv"), encoding="utf-8") as f:
+        countries = f.read()
+    COUNTRIES[0] = countries
     rc, err = run_check(base, connection, lists)
     if rc != 0:
         print("the committed data fails:", err)
@@ -83,6 +89,18 @@ def main():
     d["lists"].append(copy.deepcopy(d["lists"][0]))
     list_slips["a list twice"] = d
     failed += [name for name, data in list_slips.items() if run_check(base, connection, data)[0] == 0]
+    lines = countries.splitlines()
+    country_slips = {
+        "a row missing": "\n".join(l for l in lines if not l.startswith("ZW")),
+        "rest out of order": "\n".join(lines[:7] + [lines[8], lines[7]] + lines[9:]),
+        "a code twice": countries.replace("ZW\tZimbabwe", "ZM\tZimbabwe"),
+        "a name with a comma": countries.replace("Korea Republic Of", "Korea, Republic Of"),
+    }
+    for name, text in country_slips.items():
+        COUNTRIES[0] = text
+        if run_check(base, connection, lists)[0] == 0:
+            failed.append(name)
+    COUNTRIES[0] = countries
     if failed:
         print("not caught:", failed)
         return 1

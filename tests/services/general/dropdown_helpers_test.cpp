@@ -1,3 +1,4 @@
+#include "services/general/definitions/country_helper.h"
 #include "services/general/definitions/dropdown_helpers.h"
 
 #include <gtest/gtest.h>
@@ -81,4 +82,32 @@ TEST(DropdownHelpersTest, CredentialSourceModes) {
         EXPECT_EQ(disabled[i].value, cloud[i].value);
         EXPECT_EQ(disabled[i].enabled, !CredentialSourceModeHelper::isPamMode(cloud[i].value));
     }
+}
+
+TEST(CountryHelperTest, TableAndLookups) {
+    EXPECT_EQ(CountryHelper::getCountryByCode("US")->name, "United States");
+    EXPECT_FALSE(CountryHelper::getCountryByCode("us"));
+    EXPECT_FALSE(CountryHelper::getCountryByCode("SS"));
+    EXPECT_EQ(CountryHelper::getCountryCodeByName("Congo Republic")->code, "CD");
+    EXPECT_EQ(CountryHelper::getCountryCodeByName("Congo")->code, "CG");
+    EXPECT_FALSE(CountryHelper::getCountryCodeByName("Congo "));
+    EXPECT_EQ(CountryHelper::countries().indexOf(*CountryHelper::getCountryCodeByName("Netherlands")), 2);
+    EXPECT_TRUE(CountryHelper::getCountryByCode("AN"));
+    const auto& rows = CountryHelper::getCountryDropdown();
+    ASSERT_EQ(rows.size(), 246);
+    EXPECT_EQ(rows.first(), (biz::DropdownValue{"United States", "US"}));
+    EXPECT_EQ(rows.last(), (biz::DropdownValue{"Zimbabwe", "ZW"}));
+    EXPECT_EQ(&CountryHelper::countries(), &CountryHelper::countries());
+    EXPECT_EQ(&CountryHelper::getCountryDropdown(), &CountryHelper::getCountryDropdown());
+}
+
+TEST(AssetsHelperTest, RowsCarryTheirPositions) {
+    const auto os = AssetsHelper::getOSDropdown();
+    ASSERT_EQ(os.size(), 51);
+    EXPECT_EQ(os[7].name, "UP-UX");
+    EXPECT_EQ(os.last().value, "50");
+    EXPECT_EQ(os[41].name, os[42].name);
+    EXPECT_EQ(AssetsHelper::getServerRolesDropdown().last().value, "29");
+    EXPECT_EQ(AssetsHelper::getPrefixDropdown()[3].name, "Miss.");
+    EXPECT_EQ(AssetsHelper::getTypeDropdown().size(), 10);
 }
