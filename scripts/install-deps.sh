@@ -14,6 +14,8 @@ packages=(
     libmd4c-dev libsqlite3-dev liblmdb-dev libflatbuffers-dev flatbuffers-compiler libpam0g-dev
     # key files interop (ssh-keygen, puttygen) in tests; Secret Service client for the storage key
     openssh-client putty-tools libsecret-1-dev
+    # ZIP archives read back in tests; sources of the passphrase word lists (tools/wordlists/)
+    p7zip-full diceware wfrench wngerman
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
     # running the program without a display
