@@ -1,8 +1,11 @@
 // Variable resolution over a synthetic vault of 10,000 entries (one in five with variables in its
 // texts, parents found by id in a hash): every set text of every entry's connection, nested records
-// included, resolved for its entry, against reading the same vault's connections in the same run.
+// included, resolved for its entry, and every entry's resolved connection view built and resolved,
+// against reading the same vault's connections in the same run. The views should cost at most half
+// of the reading.
 #include "model/connection/generated/connection.h"
 #include "model/resolve/model_helper.h"
+#include "model/resolve/resolved_connection.h"
 
 #include <benchmark/benchmark.h>
 
@@ -125,6 +128,17 @@ void BM_ResolveVaultTexts(benchmark::State& state) {
     state.counters["texts"] = double(texts);
 }
 BENCHMARK(BM_ResolveVaultTexts)->Unit(benchmark::kMillisecond);
+
+void BM_ResolveVaultViews(benchmark::State& state) {
+    const auto& entries = vault();
+    for (auto _ : state)
+        for (const auto& e : entries) {
+            ResolvedConnection view(&*e->decrypted().connection, e.get());
+            view.init();
+            benchmark::DoNotOptimize(view);
+        }
+}
+BENCHMARK(BM_ResolveVaultViews)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -56,6 +56,7 @@ def outputs(schema):
         for n in range(1, len(accessor_chunks(r))):
             files.append(f"{snake(r['record'])}_part{n}.cpp")
     files.append("all_records.h")
+    files.append("resolved_views.h")
     files.append("resolve_tables.cpp")
     return files
 
@@ -351,18 +352,47 @@ def carried_fields(r):
     return out
 
 
+def stated_views(schema):
+    return [name for name, r in schema.records.items() if "resolve" in r]
+
+
+# The whole connection's view is written by hand: it is built unresolved and resolved by a separate call.
+HAND_WRITTEN_VIEWS = {"Connection"}
+
+
+def gen_resolved_views(schema):
+    names = [n for n in stated_views(schema) if n not in HAND_WRITTEN_VIEWS]
+    lines = ["// Generated from schema/connection; do not edit.",
+             "// One resolved view class per record that a resolved connection reaches. A view is its record,",
+             "// so it stands wherever the record is held and is written by the record's writer; what it carries",
+             "// is stated by the record's resolve table.", "#pragma once", ""]
+    lines += [f'#include "{OUT_PREFIX}/{snake(n)}.h"' for n in names]
+    lines += ["", "namespace strovane::cm {", ""]
+    for n in names:
+        lines.append(f"class Resolved{n} : public {n} {{")
+        lines.append("public:")
+        lines.append(f"    Resolved{n}* clone() const override {{ return new Resolved{n}(*this); }}")
+        lines.append("};")
+    lines += ["", "} // namespace strovane::cm", ""]
+    return "\n".join(lines)
+
+
 def gen_resolve_tables(schema):
     lines = ["// Generated from schema/connection; do not edit.", "",
-             '#include "model/resolve/resolve_table.h"', f'#include "{OUT_PREFIX}/metas.h"', "",
+             '#include "model/resolve/resolve_table.h"', f'#include "{OUT_PREFIX}/metas.h"',
+             f'#include "{OUT_PREFIX}/resolved_views.h"', "",
              "namespace strovane::cm {", ""]
-    stated = [(name, carried_fields(r)) for name, r in schema.records.items() if "resolve" in r]
+    stated = [(name, carried_fields(schema.records[name])) for name in stated_views(schema)]
     for name, idx in stated:
         if idx:
             lines.append(f"static const quint16 kCarried_{name}[] = {{{', '.join(map(str, idx))}}};")
+        if name not in HAND_WRITTEN_VIEWS:
+            lines.append(f"static Record* createView_{name}() {{ return new Resolved{name}; }}")
     lines.append("static const ResolveTable kTables[] = {")
     for name, idx in stated:
-        lines.append(f"    {{&kMeta_{name}, {f'kCarried_{name}' if idx else 'nullptr'}, {len(idx)}}},")
-    lines.append("    {nullptr, nullptr, 0},")
+        create = "nullptr" if name in HAND_WRITTEN_VIEWS else f"createView_{name}"
+        lines.append(f"    {{&kMeta_{name}, {f'kCarried_{name}' if idx else 'nullptr'}, {len(idx)}, {create}}},")
+    lines.append("    {nullptr, nullptr, 0, nullptr},")
     lines.append("};")
     lines.append(f"std::span<const ResolveTable> resolveTables() {{ return {{kTables, {len(stated)}}}; }}")
     lines += ["", "} // namespace strovane::cm", ""]
@@ -405,6 +435,7 @@ def main():
         for n, chunk in enumerate(accessor_chunks(r)[1:], start=1):
             w(os.path.join(out, f"{snake(r['record'])}_part{n}.cpp"), gen_accessor_part(r, chunk))
     w(os.path.join(out, "all_records.h"), gen_all(schema))
+    w(os.path.join(out, "resolved_views.h"), gen_resolved_views(schema))
     w(os.path.join(out, "resolve_tables.cpp"), gen_resolve_tables(schema))
 
 

@@ -13,6 +13,9 @@ struct ResolveTable {
     const RecordMeta* meta;
     const quint16* carried;
     quint16 carriedCount;
+    // Builds an empty view (the record's Resolved class); null for the whole connection, whose view
+    // is written by hand.
+    Record* (*createView)();
 };
 
 // Every stated view (generated).

@@ -1,6 +1,8 @@
 #include "model/resolve/resolved_view.h"
 
+#include "model/connection/generated/connection.h"
 #include "model/resolve/model_helper.h"
+#include "model/resolve/resolved_connection.h"
 
 #include <unordered_map>
 
@@ -8,28 +10,55 @@ namespace strovane::biz {
 
 namespace {
 
+bool isConnection(const cm::RecordMeta& meta) {
+    return &meta == &cm::Connection::staticMeta();
+}
+
+std::unique_ptr<cm::Record> emptyView(const cm::RecordMeta& meta, const cm::ResolveTable* table) {
+    if (table && table->createView)
+        return std::unique_ptr<cm::Record>(table->createView());
+    if (isConnection(meta))
+        return std::make_unique<ResolvedConnection>();
+    return std::unique_ptr<cm::Record>(meta.create());
+}
+
 struct Built {
     std::unique_ptr<cm::Record> view;
     bool keep = false;
 };
 
-Built build(const cm::Record* source, const cm::RecordMeta& declared, const ResolvableEntry* entry) {
-    const cm::RecordMeta& meta = source ? source->meta() : declared;
-    Built out{std::unique_ptr<cm::Record>(meta.create())};
-    const cm::ResolveTable* table = source ? resolveTableOf(meta) : nullptr;
-    if (!table)
-        return out;
-    const cm::FieldStore& in = source->store();
-    cm::FieldStore& store = out.view->store();
+Built unresolved(const cm::Connection* source) {
+    auto copy = std::make_unique<ResolvedConnection>(source, nullptr);
+    const bool keep = copy->store().size() > 0;
+    return {std::move(copy), keep};
+}
+
+Built build(const cm::Record* source, const cm::RecordMeta& declared, const ResolvableEntry* entry);
+
+// A connection nested in a view (a list element of Children or TemplateGroup, a jump command's parent,
+// a proxy's credential entry) is copied unresolved: resolving it for this entry would apply the
+// entry's variables to another entry's values.
+Built nested(const cm::Record* source, const cm::RecordMeta& declared, const ResolvableEntry* entry) {
+    if (isConnection(declared))
+        return unresolved(static_cast<const cm::Connection*>(source));
+    return build(source, declared, entry);
+}
+
+} // namespace
+
+bool fillResolvedView(const cm::FieldStore& in, const cm::ResolveTable& table, cm::FieldStore& store,
+                      const ResolvableEntry* entry) {
+    const cm::RecordMeta& meta = *table.meta;
+    bool keep = false;
     // Texts first: whether a nested view is kept is decided on its resolved texts and on the records
     // and lists its source holds, before those are resolved in turn.
-    for (quint16 i = 0; i < table->carriedCount; ++i) {
-        const cm::FieldMeta& f = meta.fields[table->carried[i]];
+    for (quint16 i = 0; i < table.carriedCount; ++i) {
+        const cm::FieldMeta& f = meta.fields[table.carried[i]];
         const cm::Value* v = in.find(f.id);
         if (f.type != cm::FieldType::Text) {
             const auto* record = v ? std::get_if<cm::RecordPtr>(v) : nullptr;
             if (v && (!record || *record))
-                out.keep = true;
+                keep = true;
             continue;
         }
         const QString* text = v ? std::get_if<QString>(v) : nullptr;
@@ -37,11 +66,11 @@ Built build(const cm::Record* source, const cm::RecordMeta& declared, const Reso
             ModelHelper::defineConnectionFieldResolver(entry, text ? std::optional<QString>(*text) : std::nullopt);
         if (resolved) {
             store.set(f.id, std::move(*resolved));
-            out.keep = true;
+            keep = true;
         }
     }
-    for (quint16 i = 0; i < table->carriedCount; ++i) {
-        const cm::FieldMeta& f = meta.fields[table->carried[i]];
+    for (quint16 i = 0; i < table.carriedCount; ++i) {
+        const cm::FieldMeta& f = meta.fields[table.carried[i]];
         const cm::Value* v = in.find(f.id);
         if (!v)
             continue;
@@ -49,7 +78,7 @@ Built build(const cm::Record* source, const cm::RecordMeta& declared, const Reso
             const auto& record = std::get<cm::RecordPtr>(*v);
             if (!entry || !record)
                 continue;
-            Built child = build(record.get(), *f.recordMeta, entry);
+            Built child = nested(record.get(), *f.recordMeta, entry);
             if (child.keep)
                 store.set(f.id, cm::RecordPtr(std::move(child.view)));
         } else if (f.type == cm::FieldType::RecordList) {
@@ -61,10 +90,21 @@ Built build(const cm::Record* source, const cm::RecordMeta& declared, const Reso
             cm::RecordList views;
             views.reserve(list.size());
             for (const cm::RecordPtr& element : list)
-                views.emplace_back(build(element.get(), *f.recordMeta, entry).view);
+                views.emplace_back(nested(element.get(), *f.recordMeta, entry).view);
             store.set(f.id, std::move(views));
         }
     }
+    return keep;
+}
+
+namespace {
+
+Built build(const cm::Record* source, const cm::RecordMeta& declared, const ResolvableEntry* entry) {
+    const cm::RecordMeta& meta = source ? source->meta() : declared;
+    const cm::ResolveTable* table = resolveTableOf(meta);
+    Built out{emptyView(meta, table)};
+    if (source && table)
+        out.keep = fillResolvedView(source->store(), *table, out.view->store(), entry);
     return out;
 }
 

@@ -12,14 +12,20 @@
 
 namespace strovane::biz {
 
-// The view of `source` for `entry`: a new record of the source's own type, or of `type` with every
+// The view of `source` for `entry`: a new record of the source's own type (its Resolved class), or of `type` with every
 // field null when `source` is null. Without an entry its texts and nested records are null and its
 // lists keep copies of the source's elements. A nested record whose view carries no text and whose
 // source holds none of the carried records or lists is null in the view; the nested records of that
 // view are resolved after the test, so one may end null inside a kept view. List elements are
-// replaced one for one, a null element by a view whose fields are all null.
+// replaced one for one, a null element by a view whose fields are all null. A whole connection nested
+// in a view (list elements, a jump command's parent) becomes an unresolved copy of its carried fields.
 std::unique_ptr<cm::Record> resolvedView(const cm::Record* source, const cm::RecordMeta& type,
                                          const ResolvableEntry* entry);
+
+// Fills `view` (empty) with what `table` carries of `source`, resolved for `entry` (see above);
+// answers whether the view is kept where it stands as a nested record.
+bool fillResolvedView(const cm::FieldStore& source, const cm::ResolveTable& table, cm::FieldStore& view,
+                      const ResolvableEntry* entry);
 
 // The stated view of a record type, or null when the schema states none.
 const cm::ResolveTable* resolveTableOf(const cm::RecordMeta& meta);
