@@ -140,6 +140,15 @@ void BM_ResolveVaultViews(benchmark::State& state) {
 }
 BENCHMARK(BM_ResolveVaultViews)->Unit(benchmark::kMillisecond);
 
+// The same views built and resolved in one call, without the unresolved copy in between.
+void BM_ResolveVaultViewsAtOnce(benchmark::State& state) {
+    const auto& entries = vault();
+    for (auto _ : state)
+        for (const auto& e : entries)
+            benchmark::DoNotOptimize(ResolvedConnection::resolved(*e->decrypted().connection, e.get()));
+}
+BENCHMARK(BM_ResolveVaultViewsAtOnce)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -17,15 +17,11 @@ const cm::ResolveTable& connectionTable() {
 ResolvedConnection::ResolvedConnection(const cm::Connection* source, const ResolvableEntry* entry) : m_entry(entry) {
     if (!source)
         return;
-    const cm::ResolveTable& table = connectionTable();
-    const cm::FieldStore& in = source->store();
+    const std::vector<const cm::FieldMeta*>& byId = carriedById(connectionTable());
     cm::FieldStore& out = store();
-    out.reserve(in.size());
-    for (quint16 i = 0; i < table.carriedCount; ++i) {
-        const quint16 id = table.meta->fields[table.carried[i]].id;
-        if (const cm::Value* v = in.find(id))
-            out.set(id, *v);
-    }
+    for (const cm::FieldStore::Item& item : source->store().items())
+        if (item.id < byId.size() && byId[item.id])
+            out.set(item.id, item.value);
 }
 
 void ResolvedConnection::init() {
@@ -33,6 +29,12 @@ void ResolvedConnection::init() {
     store() = cm::FieldStore();
     const ResolvableEntry* entry = std::exchange(m_entry, nullptr);
     fillResolvedView(copied, connectionTable(), store(), entry);
+}
+
+ResolvedConnection ResolvedConnection::resolved(const cm::Connection& source, const ResolvableEntry* entry) {
+    ResolvedConnection view;
+    fillResolvedView(source.store(), connectionTable(), view.store(), entry);
+    return view;
 }
 
 } // namespace strovane::biz

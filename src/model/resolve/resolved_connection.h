@@ -25,6 +25,10 @@ public:
     // keep their elements. The entry is forgotten afterwards; a second call finds none.
     void init();
 
+    // The view of `source` built and resolved at once, as init() right after building would leave it,
+    // without first copying what it carries.
+    static ResolvedConnection resolved(const cm::Connection& source, const ResolvableEntry* entry);
+
     // The entry init() resolves for; null once it has run.
     const ResolvableEntry* entry() const { return m_entry; }
 

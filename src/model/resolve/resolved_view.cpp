@@ -4,7 +4,9 @@
 #include "model/resolve/model_helper.h"
 #include "model/resolve/resolved_connection.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 namespace strovane::biz {
 
@@ -46,52 +48,74 @@ Built nested(const cm::Record* source, const cm::RecordMeta& declared, const Res
 
 } // namespace
 
+const std::vector<const cm::FieldMeta*>& carriedById(const cm::ResolveTable& table) {
+    // One index per stated view, by storage slot, so a view walks only the values its source holds.
+    static const std::unordered_map<const cm::ResolveTable*, std::vector<const cm::FieldMeta*>> indices = [] {
+        std::unordered_map<const cm::ResolveTable*, std::vector<const cm::FieldMeta*>> out;
+        for (const cm::ResolveTable& t : cm::resolveTables()) {
+            std::vector<const cm::FieldMeta*>& byId = out[&t];
+            for (quint16 i = 0; i < t.meta->fieldCount; ++i)
+                byId.resize(std::max<size_t>(byId.size(), t.meta->fields[i].id + 1u));
+            for (quint16 i = 0; i < t.carriedCount; ++i) {
+                const cm::FieldMeta& f = t.meta->fields[t.carried[i]];
+                byId[f.id] = &f;
+            }
+        }
+        return out;
+    }();
+    return indices.at(&table);
+}
+
 bool fillResolvedView(const cm::FieldStore& in, const cm::ResolveTable& table, cm::FieldStore& store,
                       const ResolvableEntry* entry) {
-    const cm::RecordMeta& meta = *table.meta;
+    const std::vector<const cm::FieldMeta*>& byId = carriedById(table);
+    const auto carried = [&](quint16 id) {
+        return id < byId.size() ? byId[id] : nullptr;
+    };
     bool keep = false;
     // Texts first: whether a nested view is kept is decided on its resolved texts and on the records
-    // and lists its source holds, before those are resolved in turn.
-    for (quint16 i = 0; i < table.carriedCount; ++i) {
-        const cm::FieldMeta& f = meta.fields[table.carried[i]];
-        const cm::Value* v = in.find(f.id);
-        if (f.type != cm::FieldType::Text) {
-            const auto* record = v ? std::get_if<cm::RecordPtr>(v) : nullptr;
-            if (v && (!record || *record))
+    // and lists its source holds, before those are resolved in turn. Values are visited by slot; each
+    // is resolved on its own, so the order does not change the result.
+    for (const cm::FieldStore::Item& item : in.items()) {
+        const cm::FieldMeta* f = carried(item.id);
+        if (!f)
+            continue;
+        if (f->type != cm::FieldType::Text) {
+            const auto* record = std::get_if<cm::RecordPtr>(&item.value);
+            if (!record || *record)
                 keep = true;
             continue;
         }
-        const QString* text = v ? std::get_if<QString>(v) : nullptr;
+        const QString* text = std::get_if<QString>(&item.value);
         std::optional<QString> resolved =
             ModelHelper::defineConnectionFieldResolver(entry, text ? std::optional<QString>(*text) : std::nullopt);
         if (resolved) {
-            store.set(f.id, std::move(*resolved));
+            store.set(item.id, std::move(*resolved));
             keep = true;
         }
     }
-    for (quint16 i = 0; i < table.carriedCount; ++i) {
-        const cm::FieldMeta& f = meta.fields[table.carried[i]];
-        const cm::Value* v = in.find(f.id);
-        if (!v)
+    for (const cm::FieldStore::Item& item : in.items()) {
+        const cm::FieldMeta* f = carried(item.id);
+        if (!f)
             continue;
-        if (f.type == cm::FieldType::Record) {
-            const auto& record = std::get<cm::RecordPtr>(*v);
+        if (f->type == cm::FieldType::Record) {
+            const auto& record = std::get<cm::RecordPtr>(item.value);
             if (!entry || !record)
                 continue;
-            Built child = nested(record.get(), *f.recordMeta, entry);
+            Built child = nested(record.get(), *f->recordMeta, entry);
             if (child.keep)
-                store.set(f.id, cm::RecordPtr(std::move(child.view)));
-        } else if (f.type == cm::FieldType::RecordList) {
-            const auto& list = std::get<cm::RecordList>(*v);
+                store.set(item.id, cm::RecordPtr(std::move(child.view)));
+        } else if (f->type == cm::FieldType::RecordList) {
+            const auto& list = std::get<cm::RecordList>(item.value);
             if (!entry) {
-                store.set(f.id, list);
+                store.set(item.id, list);
                 continue;
             }
             cm::RecordList views;
             views.reserve(list.size());
             for (const cm::RecordPtr& element : list)
-                views.emplace_back(nested(element.get(), *f.recordMeta, entry).view);
-            store.set(f.id, std::move(views));
+                views.emplace_back(nested(element.get(), *f->recordMeta, entry).view);
+            store.set(item.id, std::move(views));
         }
     }
     return keep;

@@ -9,6 +9,7 @@
 #include "model/resolve/resolve_table.h"
 
 #include <memory>
+#include <vector>
 
 namespace strovane::biz {
 
@@ -26,6 +27,9 @@ std::unique_ptr<cm::Record> resolvedView(const cm::Record* source, const cm::Rec
 // answers whether the view is kept where it stands as a nested record.
 bool fillResolvedView(const cm::FieldStore& source, const cm::ResolveTable& table, cm::FieldStore& view,
                       const ResolvableEntry* entry);
+
+// The carried fields of a stated view by storage slot (null where the view carries nothing).
+const std::vector<const cm::FieldMeta*>& carriedById(const cm::ResolveTable& table);
 
 // The stated view of a record type, or null when the schema states none.
 const cm::ResolveTable* resolveTableOf(const cm::RecordMeta& meta);

@@ -73,23 +73,27 @@ TEST(ResolvedConnectionTest, WholeEntriesResolveToTheStatedViews) {
         Loaded l;
         load(f, l);
         ASSERT_TRUE(l.entry);
-        ResolvedConnection view(&*l.entry->decrypted().connection, l.entry);
+        const cm::Connection& source = *l.entry->decrypted().connection;
+        ResolvedConnection view(&source, l.entry);
         view.init();
         const QJsonObject actual = prunedJson(view);
         const QJsonObject expected = f.value("view").toObject();
         EXPECT_EQ(actual, expected) << QJsonDocument(actual).toJson().toStdString();
+        // Building and resolving at once gives the same view.
+        EXPECT_EQ(ResolvedConnection::resolved(source, l.entry).toJsonText(), view.toJsonText());
     }
 }
 
 class ResolvedConnectionRootTest : public ::testing::Test {
 protected:
     ResolvedConnectionRootTest() {
-        entry = &vault.add("e",
-                           R"({"ID":"e","ParentID":"f","ConnectionType":77,"Name":"$NAME$ box",)"
-                           R"("Terminal":{"Host":"srv"},"RDP":{"UserName":"$HOST$"},"Web":{"Password":"https://$HOST$"},)"
-                           R"("Citrix":{"Url":"$HOST$"},"VPN":{"Host":"$HOST$"},)"
-                           R"("Children":[{"ID":"c","Name":"$NAME$"}],"TemplateGroup":null})",
-                           "Web");
+        entry =
+            &vault.add("e",
+                       R"({"ID":"e","ParentID":"f","ConnectionType":77,"Name":"$NAME$ box",)"
+                       R"("Terminal":{"Host":"srv"},"RDP":{"UserName":"$HOST$"},"Web":{"Password":"https://$HOST$"},)"
+                       R"("Citrix":{"Url":"$HOST$"},"VPN":{"Host":"$HOST$"},)"
+                       R"("Children":[{"ID":"c","Name":"$NAME$"}],"TemplateGroup":null})",
+                       "Web");
     }
     const cm::Connection& source() const { return *entry->decrypted().connection; }
 

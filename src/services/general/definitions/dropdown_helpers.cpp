@@ -1,5 +1,7 @@
 #include "services/general/definitions/dropdown_helpers.h"
 
+#include "services/general/pam/pam_access_helper.h"
+
 namespace strovane {
 
 int RDPLogOffMethodHelper::getDropdownIndex(cm::RDPLogOffMethod method) {
@@ -28,6 +30,11 @@ QList<biz::DropdownValue> CredentialSourceModeHelper::filterPamModes(const QList
             out.append(row);
     }
     return out;
+}
+
+QList<biz::DropdownValue> CredentialSourceModeHelper::filterPamModes(const QList<biz::DropdownValue>& rows,
+                                                                     const QString& applicationId) {
+    return filterPamModes(rows, PamAccessHelper::serverAllowsPam(applicationId));
 }
 
 QList<biz::DropdownValue> CredentialSourceModeHelper::disablePamModes(const QList<biz::DropdownValue>& rows) {
