@@ -7,6 +7,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUrlQuery>
 
 #include <openssl/bn.h>
 #include <openssl/evp.h>
@@ -16,6 +17,87 @@
 #include <openssl/x509v3.h>
 
 namespace strovane::test {
+
+namespace {
+QStringList valuesOf(const QString& encoded, const QString& key) {
+    QStringList out;
+    for (const QString& pair : encoded.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        const QString name = eq < 0 ? pair : pair.left(eq);
+        auto decode = [](QString text) {
+            return QUrl::fromPercentEncoding(text.replace(QLatin1Char('+'), QLatin1Char(' ')).toUtf8());
+        };
+        if (decode(name) == key) {
+            out.append(eq < 0 ? QString() : decode(pair.mid(eq + 1)));
+        }
+    }
+    return out;
+}
+
+QByteArray dispositionValue(const QByteArray& disposition, const QByteArray& key) {
+    const QByteArray marker = " " + key + "=\"";
+    const qsizetype at = disposition.indexOf(marker);
+    if (at < 0) {
+        return {};
+    }
+    const qsizetype start = at + marker.size();
+    const qsizetype end = disposition.indexOf('"', start);
+    return end < 0 ? QByteArray() : disposition.mid(start, end - start);
+}
+} // namespace
+
+QList<QByteArray> RecordedRequest::headerNames() const {
+    QList<QByteArray> names;
+    for (const auto& [name, value] : rawHeaders) {
+        names.append(name);
+    }
+    return names;
+}
+
+QStringList RecordedRequest::queryValues(const QString& key) const {
+    return valuesOf(query, key);
+}
+
+QStringList RecordedRequest::formValues(const QString& key) const {
+    return valuesOf(QString::fromUtf8(body), key);
+}
+
+QList<RecordedRequest::Part> RecordedRequest::multipartParts() const {
+    QList<Part> parts;
+    const QByteArray type = headers.value("content-type");
+    const qsizetype at = type.indexOf("boundary=");
+    if (at < 0) {
+        return parts;
+    }
+    QByteArray boundary = type.mid(at + 9);
+    if (boundary.startsWith('"')) {
+        boundary = boundary.mid(1, boundary.indexOf('"', 1) - 1);
+    }
+    const QByteArray delimiter = "--" + boundary;
+    qsizetype pos = body.indexOf(delimiter);
+    while (pos >= 0) {
+        pos += delimiter.size();
+        if (body.mid(pos, 2) == "--") {
+            break;
+        }
+        const qsizetype headerEnd = body.indexOf("\r\n\r\n", pos);
+        const qsizetype next = body.indexOf("\r\n" + delimiter, pos);
+        if (headerEnd < 0 || next < 0) {
+            break;
+        }
+        Part part;
+        for (const QByteArray& line : body.mid(pos, headerEnd - pos).split('\n')) {
+            if (line.trimmed().toLower().startsWith("content-disposition:")) {
+                part.name = QString::fromUtf8(dispositionValue(line, "name"));
+                part.fileName = QString::fromUtf8(dispositionValue(line, "filename"));
+            }
+        }
+        part.content = body.mid(headerEnd + 4, next - headerEnd - 4);
+        parts.append(part);
+        pos = next + 2;
+    }
+    return parts;
+}
 
 FakeResponse FakeResponse::json(int status, const QByteArray& body) {
     FakeResponse r;
@@ -235,6 +317,7 @@ void FakeHttpServer::onReadable(QTcpSocket* socket) {
             const qsizetype colon = line.indexOf(':');
             if (colon > 0) {
                 request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+                request.rawHeaders.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
             }
         }
         const qsizetype length = request.headers.value("content-length", "0").toLongLong();

@@ -26,11 +26,27 @@ struct RecordedRequest {
     QString path;                         // without query
     QString query;                        // without "?"
     QMap<QByteArray, QByteArray> headers; // lower-case names
+    // Every header line as it came, names in their exact letter case, in order.
+    QList<std::pair<QByteArray, QByteArray>> rawHeaders;
     QByteArray body;
     int connection = 0;
 
     QString header(const QByteArray& lowerName) const { return QString::fromUtf8(headers.value(lowerName)); }
     bool hasHeader(const QByteArray& lowerName) const { return headers.contains(lowerName); }
+    // The header names exactly as sent ("x-Request-Name" and "X-Request-Name" differ here).
+    QList<QByteArray> headerNames() const;
+    bool hasExactHeader(const QByteArray& name) const { return headerNames().contains(name); }
+    // Every value of a query key, in order, decoded (a key may repeat).
+    QStringList queryValues(const QString& key) const;
+    // Every value of a field of an application/x-www-form-urlencoded body, decoded.
+    QStringList formValues(const QString& key) const;
+    // The parts of a multipart/form-data body: field name, file name (empty for a text field), content.
+    struct Part {
+        QString name;
+        QString fileName;
+        QByteArray content;
+    };
+    QList<Part> multipartParts() const;
 };
 
 // What the fake server does with a request.

@@ -7,6 +7,7 @@
 #include "net/transport/dio_client_factory.h"
 
 #include <QJsonDocument>
+#include <QUuid>
 
 namespace strovane {
 namespace {
@@ -119,7 +120,7 @@ QCoro::Task<std::optional<ResponseRecord>>
 ZORVHttpRequests::send(QString operation, QByteArray method, QString uri, std::optional<QByteArray> body,
                        HttpHeaders headers, std::optional<ZorvApplicationInfo> app, bool authenticated,
                        std::chrono::seconds timeout, bool setReceiveTimeout, std::shared_ptr<CancelToken> cancelToken,
-                       bool passAnswers) {
+                       bool passAnswers, bool deadlineFails) {
     std::optional<TransportFailure> failure;
     std::optional<QString> otherError;
     try {
@@ -143,18 +144,29 @@ ZORVHttpRequests::send(QString operation, QByteArray method, QString uri, std::o
         QCoro::Task<HttpResponse> call = client->fetch(std::move(request));
         std::optional<HttpResponse> response;
         response = co_await withDeadline(std::move(call), timeout, client->clock());
-        if (!response) {
-            co_return ResponseRecord::synthetic(504);
+        if (!response && deadlineFails) {
+            otherError = QStringLiteral("TimeoutException after ") + QString::number(timeout.count()) +
+                         QStringLiteral(" seconds: Future not completed");
+        } else if (!response) {
+            ResponseRecord timedOut = ResponseRecord::synthetic(504);
+            timedOut.requestUrl = QUrl(uri);
+            co_return timedOut;
+        } else {
+            co_return ResponseRecord::fromResponse(*response);
         }
-        co_return ResponseRecord::fromResponse(*response);
     } catch (const TransportFailure& f) {
         failure = f;
+    } catch (const ZorvReauthRequiredException&) {
+        throw; // the one failure the services handle themselves, also when it comes by itself
     } catch (const std::exception& e) {
         otherError = QString::fromUtf8(e.what());
     }
     const QString prefix = QStringLiteral("ZORVHttpRequests.") + operation;
     if (otherError) {
         logError(prefix + QStringLiteral(" error: ") + *otherError);
+        co_return std::nullopt;
+    }
+    if (!failure) {
         co_return std::nullopt;
     }
     if (failure->kind == FailureKind::cancelled) {
@@ -215,6 +227,50 @@ QCoro::Task<std::optional<ResponseRecord>> ZORVHttpRequests::deleteRequest(QStri
                                                                            std::optional<ZorvApplicationInfo> app) {
     co_return co_await send(QStringLiteral("delete"), "DELETE", std::move(uri), body.toUtf8(), std::move(headers),
                             std::move(app), true, 75s, false, nullptr, false);
+}
+
+QCoro::Task<std::optional<ResponseRecord>> ZORVHttpRequests::patch(QString uri, QString body, HttpHeaders headers,
+                                                                   std::optional<ZorvApplicationInfo> app) {
+    co_return co_await send(QStringLiteral("patch"), "PATCH", std::move(uri), body.toUtf8(), std::move(headers),
+                            std::move(app), true, 75s, false, nullptr, false);
+}
+
+std::pair<QByteArray, QString> ZORVHttpRequests::multipartBody(const QList<std::pair<QString, QString>>& fields,
+                                                               const std::optional<ZorvFilePart>& file,
+                                                               const QByteArray& boundary) {
+    // A quote or line break in a name would end the header early; percent-encode them as browsers do.
+    auto quoted = [](const QString& name) {
+        QByteArray out = name.toUtf8();
+        out.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+        return out;
+    };
+    QByteArray body;
+    for (const auto& [name, value] : fields) {
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + quoted(name) + "\"\r\n\r\n" +
+                value.toUtf8() + "\r\n";
+    }
+    if (file) {
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"Attachment\"; filename=\"" +
+                quoted(file->fileName) + "\"\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                QByteArray::number(file->bytes.size()) + "\r\n\r\n" + file->bytes + "\r\n";
+    }
+    body += "--" + boundary + "--\r\n";
+    return {body, QStringLiteral("multipart/form-data; boundary=") + QString::fromLatin1(boundary)};
+}
+
+QCoro::Task<std::optional<ResponseRecord>>
+ZORVHttpRequests::postMultipartRequest(QString uri, HttpHeaders headers, QList<std::pair<QString, QString>> fields,
+                                       std::optional<ZorvFilePart> file) {
+    const QByteArray boundary =
+        "strovane-" + QUuid::createUuid().toByteArray(QUuid::Id128) + QUuid::createUuid().toByteArray(QUuid::Id128);
+    auto [body, contentType] = multipartBody(fields, file, boundary);
+    // The form's own content type, whatever the caller's map says.
+    headers.remove(u"content-type");
+    headers.set(QStringLiteral("content-type"), contentType);
+    std::optional<ResponseRecord> reply =
+        co_await send(QStringLiteral("postMultipartRequest"), "POST", std::move(uri), std::move(body),
+                      std::move(headers), std::nullopt, true, 75s, false, nullptr, false, true);
+    co_return reply;
 }
 
 } // namespace strovane

@@ -16,6 +16,12 @@ struct ZorvGetOptions {
     std::shared_ptr<CancelToken> cancelToken;
 };
 
+// The file of a multipart request: its bytes go out as the one file field, "Attachment".
+struct ZorvFilePart {
+    QByteArray bytes;
+    QString fileName;
+};
+
 struct ZorvPostOptions {
     std::optional<ZorvApplicationInfo> app;
     std::shared_ptr<CancelToken> cancelToken;
@@ -45,6 +51,18 @@ public:
     static QCoro::Task<std::optional<ResponseRecord>>
     deleteRequest(QString uri, QString body, HttpHeaders headers = {},
                   std::optional<ZorvApplicationInfo> app = std::nullopt);
+    // PATCH with a text body; 75 seconds, then a reply with status 504 (no log line).
+    static QCoro::Task<std::optional<ResponseRecord>> patch(QString uri, QString body, HttpHeaders headers = {},
+                                                            std::optional<ZorvApplicationInfo> app = std::nullopt);
+    // POST of a multipart form through the current server's client: one text field per pair, in order (a name
+    // may repeat), then the file as the field "Attachment". 75 seconds, after which the request fails (nothing).
+    static QCoro::Task<std::optional<ResponseRecord>>
+    postMultipartRequest(QString uri, HttpHeaders headers, QList<std::pair<QString, QString>> fields,
+                         std::optional<ZorvFilePart> file = std::nullopt);
+    // The multipart body and its content type (with the boundary).
+    static std::pair<QByteArray, QString> multipartBody(const QList<std::pair<QString, QString>>& fields,
+                                                        const std::optional<ZorvFilePart>& file,
+                                                        const QByteArray& boundary);
     static void invalidateDioClient(const QString& applicationId);
 
     // The client for a call (also for the patch and multipart operations of the server services).
@@ -68,7 +86,8 @@ private:
                                                            std::optional<QByteArray> body, HttpHeaders headers,
                                                            std::optional<ZorvApplicationInfo> app, bool authenticated,
                                                            std::chrono::seconds timeout, bool setReceiveTimeout,
-                                                           std::shared_ptr<CancelToken> cancelToken, bool passAnswers);
+                                                           std::shared_ptr<CancelToken> cancelToken, bool passAnswers,
+                                                           bool deadlineFails = false);
 };
 
 } // namespace strovane
