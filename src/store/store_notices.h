@@ -63,6 +63,10 @@ public:
     // The cache now holds (or no longer holds) a vault's entries: the vault lists and the navigation follow.
     virtual void vaultEntriesLoadedChanged(const QString& /*vaultId*/, bool /*isZorv*/, bool /*loaded*/) {}
 
+    // The localised name shown for a server vault without a name (the private vault); the text key until the ui
+    // layer localises it.
+    virtual QString privateVaultName() { return QStringLiteral("lblPrivateVault"); }
+
     static StoreNotices& current();
     static void install(std::shared_ptr<StoreNotices> notices);
 };

@@ -2,7 +2,6 @@
 
 #include "core/crypto/crypto_utils.h"
 #include "core/helpers/diacritics.h"
-#include "core/i18n/translate.h"
 #include "store/business/from_ob.h"
 #include "store/cache/entry_cache.h"
 #include "store/objectstore/box.h"
@@ -104,7 +103,7 @@ QCoro::Task<QList<LocalSearchHit>> LocalSearch::findZorvEntries(appdb::ZorvAppli
         hit.entry = biz::entryFromOB(row);
         hit.entry.data = key && hit.entry.data ? CryptoUtils::decryptData(*hit.entry.data, *key) : std::nullopt;
         hit.vaultId = vault->vaultId;
-        hit.vaultName = vault->name.isEmpty() ? Translate(QStringLiteral("lblPrivateVault")) : vault->name;
+        hit.vaultName = vault->name.isEmpty() ? StoreNotices::current().privateVaultName() : vault->name;
         hits.append(std::move(hit));
     }
     co_return hits;
