@@ -160,6 +160,13 @@ QString pastPhrase(qint64 agoMicros) {
 
 } // namespace
 
+bool operator==(const DecryptedAttachment& a, const DecryptedAttachment& b) {
+    if (static_cast<const Attachment&>(a) != static_cast<const Attachment&>(b) || a.passwordKey != b.passwordKey ||
+        a.item.has_value() != b.item.has_value())
+        return false;
+    return !a.item || a.item->toJsonText() == b.item->toJsonText();
+}
+
 qint64 UnhealthyFlagsHelper::getIntByEnum(UnhealthyFlags flag) {
     const int position = int(flag);
     if (position <= 0)
@@ -316,6 +323,10 @@ bool DecryptedEntry::isRestrictedEntry() const {
         return merged.viewEntries == false;
     }
     return aggregatedUserPermissions && aggregatedUserPermissions->viewEntries == false;
+}
+
+bool DecryptedEntry::shouldOpenWithYelgoOrSkiplane(const EntrySupport& support) {
+    return isSession() || !support.isEntrySupported(*this);
 }
 
 std::optional<QDateTime> DecryptedEntry::expiryDate() const {
