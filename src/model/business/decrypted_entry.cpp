@@ -467,10 +467,10 @@ void DecryptedEntry::isSupportedZorv(ZorvAddEditSupport* support, std::function<
     });
 }
 
-void DecryptedEntry::writeVersionMember(JsonWriter& w) const {
+void DecryptedEntry::appendVersionMember(QByteArray& out) const {
     if (version) {
-        w.key(std::string_view("version"));
-        w.value(*version);
+        out.append(QByteArrayView(",\"version\":"));
+        appendJsonValue(out, *version);
     }
 }
 

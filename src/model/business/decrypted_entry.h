@@ -151,7 +151,7 @@ public:
     // while the server shell does not provide it; the entry then counts as not editable.
     void isSupportedZorv(ZorvAddEditSupport* support, std::function<void(bool)> done) const;
 
-    void writeVersionMember(JsonWriter& w) const override;
+    void appendVersionMember(QByteArray& out) const override;
 
 private:
     std::optional<QString> credentialTypeName() const;
