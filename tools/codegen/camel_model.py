@@ -469,7 +469,7 @@ def gen_record_header(schema, r):
         lines.append(f"    {name}& operator=({name}&&) noexcept = default;")
         lines.append(f"    virtual ~{name}() = default;")
         for f in hooks:
-            lines.append(f"    virtual void write{f['member'][0].upper() + f['member'][1:]}Member(JsonWriter& w) const;")
+            lines.append(hook_declaration(f))
         lines.append("")
     for f in r["fields_n"]:
         init = ""
@@ -504,7 +504,11 @@ def gen_record_header(schema, r):
         virtual = "virtual " if r.get("polymorphic") else ""
         override = " override" if polymorphic_base(schema, r) else ""
         lines.append(f"    {virtual}void write(JsonWriter& w) const{override};")
-        lines.append("    void writeMembers(JsonWriter& w) const;")
+        if SERVER:
+            lines.append("    void writeMembers(JsonWriter& w) const;")
+        else:
+            # Compact text appended to one buffer; write() and the documents go through it.
+            lines.append(f"    {virtual}void appendJson(QByteArray& out) const{override};")
         lines.append("    QByteArray toJsonText() const { return writeDocument(*this); }")
         lines.append("    // Qt DOM form; QJsonObject sorts keys, so use toJsonText() where order matters.")
         lines.append("    QJsonObject toJson() const { return toJsonObject(*this); }")
@@ -605,7 +609,9 @@ def gen_record_cpp(schema, r):
             lines.append("    out.afterRead();")
         lines.append("}")
         lines.append("")
-    if r.get("writer", True):
+    if r.get("writer", True) and not SERVER:
+        lines += gen_text_writer(schema, r)
+    elif r.get("writer", True):
         lines.append(f"void {name}::write(JsonWriter& w) const {{")
         lines.append("    w.beginObject();")
         lines.append("    writeMembers(w);")
@@ -653,6 +659,83 @@ def gen_record_cpp(schema, r):
                 lines.append("")
     lines += [f"}} // namespace {NS}", ""]
     return "\n".join(lines)
+
+
+def hook_name(f, verb):
+    return f"{verb}{f['member'][0].upper() + f['member'][1:]}Member"
+
+
+def hook_declaration(f):
+    if SERVER:
+        return f"    virtual void {hook_name(f, 'write')}(JsonWriter& w) const;"
+    return f"    virtual void {hook_name(f, 'append')}(QByteArray& out) const;"
+
+
+def member_key(f):
+    """The literal that opens a member in the text writer: a comma, the quoted key and a colon."""
+    text = "," + json.dumps(f["key"]) + ":"
+    return f"QByteArrayView({cstr(text)}, {len(text.encode())})"
+
+
+def append_call(f, expr):
+    k = kind(f["type"])
+    if k == "enum":
+        return f"appendEnumCode(out, {expr})"
+    if k == "pos":
+        return f"appendEnumPosition(out, {expr})"
+    return f"appendJsonValue(out, {expr})"
+
+
+def gen_text_writer(schema, r):
+    """The cloud records' writer: every member is appended with a leading comma straight to the
+    output buffer, and closeObject() turns the first comma into the opening brace."""
+    name = r["record"]
+    lines = [f"void {name}::write(JsonWriter& w) const {{",
+             "    QByteArray text;",
+             "    appendJson(text);",
+             "    w.rawValue(text);",
+             "}",
+             "",
+             f"void {name}::appendJson(QByteArray& out) const {{",
+             "    const qsizetype start = out.size();"]
+    for f in schema.written(r):
+        m = f["member"]
+        pol = schema.write_policy(r, f)
+        key = member_key(f)
+        if f["opts"].get("hook"):
+            lines.append(f"    {hook_name(f, 'append')}(out);")
+        elif f["type"] == "dotnetdate":
+            # Written in the service's own date form; an absent date as the empty text.
+            lines.append(f"    out.append({key});")
+            lines.append(f"    appendDotNetDate(out, {m});")
+        elif f["opts"].get("plain"):
+            lines.append(f"    out.append({key});")
+            lines.append(f"    {append_call(f, m)};")
+        elif pol == "omit":
+            lines.append(f"    if ({m}) {{")
+            lines.append(f"        out.append({key});")
+            lines.append(f"        {append_call(f, '*' + m)};")
+            lines.append("    }")
+        else:
+            lines.append(f"    out.append({key});")
+            lines.append(f"    if ({m})")
+            lines.append(f"        {append_call(f, '*' + m)};")
+            lines.append("    else")
+            lines.append("        out.append(QByteArrayView(\"null\", 4));")
+    lines += ["    closeObject(out, start);", "}", ""]
+    for f in r["fields_n"]:
+        if f["opts"].get("hook"):
+            m = f["member"]
+            # A record derived in hand-written code replaces how this member is written; it
+            # appends the member with its leading comma, or nothing.
+            lines.append(f"void {name}::{hook_name(f, 'append')}(QByteArray& out) const {{")
+            lines.append(f"    if ({m}) {{")
+            lines.append(f"        out.append({member_key(f)});")
+            lines.append(f"        {append_call(f, '*' + m)};")
+            lines.append("    }")
+            lines.append("}")
+            lines.append("")
+    return lines
 
 
 def outputs(schema):

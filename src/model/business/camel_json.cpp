@@ -3,9 +3,11 @@
 #include "model/connection/json_type_name.h"
 
 #include <QJsonDocument>
+#include <QStringEncoder>
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace strovane::biz {
 
@@ -277,6 +279,29 @@ DateTime localNow() {
     return DateTime((nowMs + offsetMs) * 1000, false);
 }
 
+DateTime localFromUtcMilliseconds(qint64 utcMs) {
+    // The offset of a whole quarter hour is kept when it is the same at both ends of it (zone
+    // transitions are far more than a quarter hour apart), else asked for the instant itself.
+    constexpr qint64 kQuarterHourMs = 15 * 60 * 1000;
+    auto offsetAt = [](qint64 ms) {
+        return qint64(QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc()) * 1000;
+    };
+    thread_local qint64 bucket = std::numeric_limits<qint64>::min();
+    thread_local qint64 offsetMs = 0;
+    thread_local qint64 askedAtMs = std::numeric_limits<qint64>::min();
+    const qint64 b = utcMs >= 0 ? utcMs / kQuarterHourMs : (utcMs - kQuarterHourMs + 1) / kQuarterHourMs;
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    if (b != bucket || nowMs - askedAtMs > 60000 || nowMs < askedAtMs) {
+        const qint64 first = offsetAt(b * kQuarterHourMs);
+        if (first != offsetAt(b * kQuarterHourMs + kQuarterHourMs - 1))
+            return DateTime((utcMs + offsetAt(utcMs)) * 1000, false);
+        offsetMs = first;
+        bucket = b;
+        askedAtMs = nowMs;
+    }
+    return DateTime((utcMs + offsetMs) * 1000, false);
+}
+
 qint64 toUtcMicroseconds(const DateTime& d) {
     if (d.isUtc())
         return d.microsecondsSinceEpoch();
@@ -335,4 +360,82 @@ void throwMissing(const char* key) {
     throw ReadError(ReadError::Kind::Type, QStringLiteral("type 'Null' is not a subtype of type 'String'"),
                     QString::fromLatin1(key));
 }
+} // namespace strovane::biz
+
+namespace strovane::biz {
+
+namespace {
+// Room for `extra` more bytes, growing by doubling so that a buffer of many records is moved a few
+// times only.
+inline void makeRoom(QByteArray& out, qsizetype extra) {
+    const qsizetype need = out.size() + extra;
+    if (out.capacity() < need)
+        out.reserve(std::max(need, out.capacity() * 2));
+}
+constexpr quint64 kOnes = 0x0101010101010101ULL;
+constexpr quint64 kHighs = 0x8080808080808080ULL;
+inline quint64 zeroByteIn(quint64 v) {
+    return (v - kOnes) & ~v & kHighs;
+}
+
+// Whether the UTF-8 text holds a control character, a quote or a backslash; eight bytes at a time
+// (nonzero exactly when some byte is below 0x20 or equal to one of the two).
+bool needsEscaping(const char* p, const char* end) {
+    quint64 found = 0;
+    for (; end - p >= 8; p += 8) {
+        quint64 x;
+        std::memcpy(&x, p, 8);
+        found |= ((x - kOnes * 0x20) & ~x & kHighs) | zeroByteIn(x ^ (kOnes * '"')) | zeroByteIn(x ^ (kOnes * '\\'));
+    }
+    if (found)
+        return true;
+    for (; p != end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == '"' || c == '\\')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void appendJsonText(QByteArray& out, QStringView s) {
+    const qsizetype start = out.size();
+    makeRoom(out, 3 * s.size() + 2);
+    out.resize(start + 3 * s.size() + 2);
+    char* const begin = out.data() + start + 1;
+    begin[-1] = '"';
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    char* const end = utf8.appendToBuffer(begin, s);
+    if (!needsEscaping(begin, end)) {
+        *end = '"';
+        out.resize(end + 1 - out.constData());
+        return;
+    }
+    // Rare: characters to escape. Written again by the general writer.
+    const QByteArray text(begin, end - begin);
+    out.resize(start);
+    JsonWriter::appendQuoted(out, std::string_view(text.constData(), size_t(text.size())));
+}
+
+void appendJsonValue(QByteArray& out, qint64 v) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, res.ptr - buf);
+}
+
+void appendJsonValue(QByteArray& out, const DateTime& v) {
+    out.append('"');
+    v.appendIso(out);
+    out.append('"');
+}
+
+void appendDotNetDate(QByteArray& out, const std::optional<DateTime>& d) {
+    if (!d) {
+        out.append("\"\"", 2);
+        return;
+    }
+    appendJsonText(out, d->toIsoString().replace(QLatin1Char('T'), QLatin1Char(' ')));
+}
+
 } // namespace strovane::biz

@@ -328,29 +328,122 @@ template <class E> void writeEnumPosition(JsonWriter& w, E e) {
     w.value(positionOf(e));
 }
 
+// ---- writing straight to text --------------------------------------------------------------------
+// The cloud records append their compact JSON text to one buffer: no writer state per value, no
+// intermediate UTF-8 copy per text, and a list of records grows a single buffer.
+
+// A text as a JSON string (quoted, escaped, UTF-8).
+void appendJsonText(QByteArray& out, QStringView s);
+inline void appendJsonValue(QByteArray& out, const QString& v) {
+    appendJsonText(out, v);
+}
+inline void appendJsonValue(QByteArray& out, bool v) {
+    out.append(v ? QByteArrayView("true") : QByteArrayView("false"));
+}
+void appendJsonValue(QByteArray& out, qint64 v);
+inline void appendJsonValue(QByteArray& out, double v) {
+    JsonWriter::appendDouble(out, v);
+}
+void appendJsonValue(QByteArray& out, const DateTime& v);
+inline void appendJsonValue(QByteArray& out, const RawJson& v) {
+    out.append(v.text);
+}
+template <class T>
+requires requires(const T& t, QByteArray& o) {
+    t.appendJson(o);
+}
+void appendJsonValue(QByteArray& out, const T& v) {
+    v.appendJson(out);
+}
+template <class T> void appendJsonValue(QByteArray& out, const std::optional<T>& v) {
+    if (v)
+        appendJsonValue(out, *v);
+    else
+        out.append(QByteArrayView("null"));
+}
+template <class T> void appendJsonValue(QByteArray& out, const Box<T>& v) {
+    if (v)
+        appendJsonValue(out, *v);
+    else
+        out.append(QByteArrayView("null"));
+}
+template <class T> void appendJsonValue(QByteArray& out, const QList<T>& v) {
+    out.append('[');
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        if (i)
+            out.append(',');
+        appendJsonValue(out, v[i]);
+    }
+    out.append(']');
+}
+template <class T> void appendJsonValue(QByteArray& out, const OrderedMap<T>& v) {
+    out.append('{');
+    bool first = true;
+    for (const auto& [k, e] : v) {
+        if (!first)
+            out.append(',');
+        first = false;
+        appendJsonText(out, k);
+        out.append(':');
+        appendJsonValue(out, e);
+    }
+    out.append('}');
+}
+template <class E> void appendEnumCode(QByteArray& out, E e) {
+    appendJsonValue(out, static_cast<qint64>(e));
+}
+template <class E> void appendEnumPosition(QByteArray& out, E e) {
+    appendJsonValue(out, positionOf(e));
+}
+// The service's .NET date form as writeDotNetDate writes it.
+void appendDotNetDate(QByteArray& out, const std::optional<DateTime>& d);
+// A record writes each member with a leading comma; the first one becomes the opening brace.
+inline void closeObject(QByteArray& out, qsizetype start) {
+    if (out.size() == start) {
+        out.append("{}", 2);
+        return;
+    }
+    out.data()[start] = '{';
+    out.append('}');
+}
+
+// A record whose writer appends text directly writes through it.
+template <class T>
+concept TextWritable = requires(const T& t, QByteArray& o) {
+    t.appendJson(o);
+};
+
 template <class T> QByteArray writeDocument(const T& v) {
-    JsonWriter w;
-    v.write(w);
-    return w.take();
+    if constexpr (TextWritable<T>) {
+        QByteArray out;
+        v.appendJson(out);
+        return out;
+    } else {
+        JsonWriter w;
+        v.write(w);
+        return w.take();
+    }
 }
 QJsonObject parseObject(const QByteArray& text);
 template <class T> QJsonObject toJsonObject(const T& v) {
     return parseObject(writeDocument(v));
 }
 
-// Writes a list of records as one JSON array (the encoder of a list of records). Each record is
-// written on its own and the array's buffer is sized once from the first, so a vault's worth of
-// entries does not keep moving a growing buffer.
+// Writes a list of records as one JSON array (the encoder of a list of records). Records that
+// append their text go into one buffer, sized once from the first.
 template <class T> QByteArray writeList(const QList<T>& list) {
     QByteArray out;
     out.append('[');
     for (qsizetype i = 0; i < list.size(); ++i) {
-        const QByteArray one = writeDocument(list[i]);
-        if (i == 0)
-            out.reserve(qsizetype((one.size() + 1) * list.size() * 1.25) + 2);
-        else
+        if (i)
             out.append(',');
-        out.append(one);
+        if constexpr (TextWritable<T>) {
+            list[i].appendJson(out);
+        } else {
+            out.append(writeDocument(list[i]));
+        }
+        if (i == 0)
+            out.reserve(qsizetype(out.size() * list.size() * 1.25) + 2);
     }
     out.append(']');
     return out;
@@ -364,6 +457,9 @@ DateTime localNow();
 // Converts either kind of date-time to the instant it names (a local one through the local zone).
 qint64 toUtcMicroseconds(const DateTime& d);
 DateTime fromQDateTime(const QDateTime& d);
+// The local wall-clock reading of an instant. Rows of a cache hold dates close together, so the
+// zone offset of the last quarter hour asked is kept (a minute at most, as the zone may change).
+DateTime localFromUtcMilliseconds(qint64 utcMs);
 } // namespace strovane::biz
 
 namespace strovane::biz {

@@ -160,6 +160,13 @@ QString pastPhrase(qint64 agoMicros) {
 
 } // namespace
 
+bool operator==(const DecryptedAttachment& a, const DecryptedAttachment& b) {
+    if (static_cast<const Attachment&>(a) != static_cast<const Attachment&>(b) || a.passwordKey != b.passwordKey ||
+        a.item.has_value() != b.item.has_value())
+        return false;
+    return !a.item || a.item->toJsonText() == b.item->toJsonText();
+}
+
 qint64 UnhealthyFlagsHelper::getIntByEnum(UnhealthyFlags flag) {
     const int position = int(flag);
     if (position <= 0)
@@ -318,6 +325,10 @@ bool DecryptedEntry::isRestrictedEntry() const {
     return aggregatedUserPermissions && aggregatedUserPermissions->viewEntries == false;
 }
 
+bool DecryptedEntry::shouldOpenWithYelgoOrSkiplane(const EntrySupport& support) {
+    return isSession() || !support.isEntrySupported(*this);
+}
+
 std::optional<QDateTime> DecryptedEntry::expiryDate() const {
     if (connection && connection->metaInformation())
         if (const auto e = connection->metaInformation()->expiration())
@@ -456,10 +467,10 @@ void DecryptedEntry::isSupportedZorv(ZorvAddEditSupport* support, std::function<
     });
 }
 
-void DecryptedEntry::writeVersionMember(JsonWriter& w) const {
+void DecryptedEntry::appendVersionMember(QByteArray& out) const {
     if (version) {
-        w.key(std::string_view("version"));
-        w.value(*version);
+        out.append(QByteArrayView(",\"version\":"));
+        appendJsonValue(out, *version);
     }
 }
 

@@ -24,6 +24,9 @@ namespace strovane::biz {
 struct DecryptedAttachment : Attachment {
     std::optional<cm::AttachmentItem> item;
     std::optional<QString> passwordKey;
+
+    // The decrypted items compare by what they hold.
+    friend bool operator==(const DecryptedAttachment& a, const DecryptedAttachment& b);
 };
 
 // A documentation page with its decrypted content.
@@ -68,6 +71,16 @@ public:
     virtual void setIsVersionSupportedForAddEdit() = 0;
     // Completes (through `done`) with whether the server is recent enough to add and edit entries.
     virtual void isServerAtLeastAddEdit(std::function<void(bool)> done) = 0;
+};
+
+class DecryptedEntry;
+
+// Whether the client shows and handles an entry's type itself. Supplied by the entries helpers;
+// the check may settle an unset credential type on the entry, hence the mutable entry.
+class EntrySupport {
+public:
+    virtual ~EntrySupport() = default;
+    virtual bool isEntrySupported(DecryptedEntry& entry) const = 0;
 };
 
 class DecryptedEntry : public Entry {
@@ -118,6 +131,9 @@ public:
     bool isCreditCard() const;
     bool isUsernamePasswordOrPasswordList() const;
     bool isRestrictedEntry() const;
+    // Sessions and entries of types the client does not handle are opened by the external
+    // remote-connection manager or Skiplane instead.
+    bool shouldOpenWithYelgoOrSkiplane(const EntrySupport& support);
 
     // Expiry against the given instant (microseconds since the epoch, UTC), and against now.
     bool isExpiredAt(qint64 nowUtcMicroseconds) const;
@@ -135,7 +151,7 @@ public:
     // while the server shell does not provide it; the entry then counts as not editable.
     void isSupportedZorv(ZorvAddEditSupport* support, std::function<void(bool)> done) const;
 
-    void writeVersionMember(JsonWriter& w) const override;
+    void appendVersionMember(QByteArray& out) const override;
 
 private:
     std::optional<QString> credentialTypeName() const;
@@ -147,6 +163,14 @@ private:
 cm::Connection mergedWithNonNullFrom(const cm::Connection& self, const cm::Connection& other);
 EntryMetaData mergedWithNonNullFrom(const EntryMetaData& self, const EntryMetaData& other);
 QJsonObject deepPreferAWithBNonNull(const QJsonObject& a, const QJsonObject& b);
+
+// A batch of cloud entries for the bulk decryption, with the key and, where the platform wants
+// one, the token that lets a worker thread use the platform's services.
+struct DecryptionTask {
+    QList<Entry> items;
+    QByteArray key;
+    std::optional<quint64> platformToken;
+};
 
 // One recently used entry of the signed-in user, as the user service builds it.
 struct RecentEntry {

@@ -7,12 +7,12 @@
 namespace strovane::cm {
 
 namespace {
-template <class E> EnumDropdownItem item(const char* label, E member) {
+template <class E> DropdownValue item(const char* label, E member) {
     return {QString::fromLatin1(label), QString::number(codeOf(member))};
 }
 } // namespace
 
-QList<EnumDropdownItem> RunAsCredentialSourceHelper::getRunAsCredentialSourceDropdownV3() {
+QList<DropdownValue> RunAsCredentialSourceHelper::getRunAsCredentialSourceDropdownV3() {
     return {
         item("lblNone", RunAsCredentialSource::None),
         item("lblCurrentSession", RunAsCredentialSource::CurrentSession),
@@ -22,7 +22,7 @@ QList<EnumDropdownItem> RunAsCredentialSourceHelper::getRunAsCredentialSourceDro
     };
 }
 
-QList<EnumDropdownItem> TerminalMouseClickModeHelper::getTerminalMouseClickModeDropdown() {
+QList<DropdownValue> TerminalMouseClickModeHelper::getTerminalMouseClickModeDropdown() {
     return {
         item("lblDefault", TerminalMouseClickMode::Default),
         item("Windows", TerminalMouseClickMode::Windows),

@@ -2,6 +2,7 @@
 
 #include "core/helpers/string_helper.h"
 #include "core/log/log_helper.h"
+#include "net/transport/dio_client_factory.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -40,6 +41,14 @@ CloudService::CloudService(ApiFactory factory, FeatureEvent featureEvent)
         factory_ = [](const QuorlenAccountInfo& account) {
             return std::make_shared<CloudApiService>(account);
         };
+}
+
+CloudService::ApiFactory CloudService::accountClients(std::shared_ptr<TokenStore> tokens,
+                                                      std::shared_ptr<TokenRefreshHelper> refresher) {
+    return [tokens = std::move(tokens), refresher = std::move(refresher)](const QuorlenAccountInfo& account) {
+        return std::make_shared<CloudApiService>(
+            account, DioClientFactory::createQuorlenAccountClient(account, tokens, refresher));
+    };
 }
 
 std::shared_ptr<CloudApiService> CloudService::cloudApiService(const QuorlenAccountInfo& account) {

@@ -18,6 +18,10 @@
 #include <optional>
 #include <stdexcept>
 
+namespace strovane {
+class TokenRefreshHelper;
+}
+
 namespace strovane::biz {
 
 // A reply of the account API that the call cannot use.
@@ -35,6 +39,9 @@ public:
     using FeatureEvent = std::function<void(const QString&, const QString&)>;
 
     explicit CloudService(ApiFactory factory = {}, FeatureEvent featureEvent = {});
+
+    // API clients over the given account token storage, refreshed by the given helper.
+    static ApiFactory accountClients(std::shared_ptr<TokenStore> tokens, std::shared_ptr<TokenRefreshHelper> refresher);
 
     // Transport errors (statuses other than 2xx and 401) pass through; any other status gives an
     // empty list. Throws CloudServiceError when a 200 reply holds no list of objects under "data".

@@ -203,7 +203,7 @@ Entry entryFromOB(OBEntry& e) {
     out.metadata = related(e.metadata, &entryMetaDataFromOB);
     out.sensitiveKey = e.sensitiveKey;
     out.passwordKey = e.passwordKey;
-    out.attachments = QList<QString>(e.attachments.begin(), e.attachments.end());
+    out.attachments = e.attachments; // shared, not copied
     out.version = e.version;
     out.aggregatedUserPermissions = related(e.aggregatedUserPermissions, &entryPermissionFromOB);
     out.aggregatedUserTemporaryPermissions =
@@ -212,7 +212,8 @@ Entry entryFromOB(OBEntry& e) {
     // Rows cached without a date count as cached at the epoch, so they read as long expired.
     if (e.offlineCreationDate && e.offlineCreationDate->isValid()) {
         const QDateTime& d = *e.offlineCreationDate;
-        out.offlineCreationDate = fromQDateTime(d.timeSpec() == Qt::LocalTime ? d : d.toLocalTime());
+        out.offlineCreationDate =
+            d.timeSpec() == Qt::LocalTime ? fromQDateTime(d) : localFromUtcMilliseconds(d.toMSecsSinceEpoch());
     } else {
         thread_local const DateTime epoch = fromQDateTime(QDateTime::fromMSecsSinceEpoch(0).toLocalTime());
         out.offlineCreationDate = epoch;

@@ -91,6 +91,43 @@ TEST(DecryptedEntryTest, DataEntryKindsAndCredentials) {
     EXPECT_FALSE(ZorvSupportedEntryTypes::isSupportedForEdit(ConnectionType::SSHShell, std::nullopt));
 }
 
+// Answers from a fixed set and records the entries it was asked about.
+class FixedSupport : public EntrySupport {
+public:
+    explicit FixedSupport(bool supported) : supported_(supported) {}
+    bool isEntrySupported(DecryptedEntry& entry) const override {
+        ++asked;
+        entry.isFromTemplate = true; // the check may write into the entry it is given
+        return supported_;
+    }
+    mutable int asked = 0;
+
+private:
+    bool supported_;
+};
+
+TEST(DecryptedEntryTest, SessionsAndUnsupportedEntriesOpenOutside) {
+    struct Case {
+        QByteArray connection;
+        bool supported;
+        bool outside;
+        int asked;
+    };
+    const Case cases[] = {
+        {R"({"ConnectionType":77})", true, true, 0}, // a session never asks the check
+        {R"({"ConnectionType":26})", true, false, 1},
+        {R"({"ConnectionType":26})", false, true, 1},
+        {"", false, true, 1},
+    };
+    for (const Case& c : cases) {
+        DecryptedEntry e = entryWith(c.connection);
+        FixedSupport support(c.supported);
+        EXPECT_EQ(e.shouldOpenWithYelgoOrSkiplane(support), c.outside) << c.connection.toStdString();
+        EXPECT_EQ(support.asked, c.asked) << c.connection.toStdString();
+        EXPECT_EQ(e.isFromTemplate, c.asked == 1) << "the check works on the entry itself";
+    }
+}
+
 TEST(DecryptedEntryTest, RestrictedEntries) {
     DecryptedEntry e;
     EXPECT_FALSE(e.isRestrictedEntry());

@@ -158,19 +158,19 @@ TEST(ConnectionRuntimeTest, ReadValueOnDecodedObjects) {
 }
 
 TEST(ConnectionRuntimeTest, DropdownsStoreCodesAsDecimalText) {
-    const QList<EnumDropdownItem> runAs = RunAsCredentialSourceHelper::getRunAsCredentialSourceDropdownV3();
-    const QList<EnumDropdownItem> expected{{"lblNone", "0"},
-                                           {"lblCurrentSession", "1"},
-                                           {"lblUsernameAndPassword", "2"},
-                                           {"lblLinkedVault", "3"},
-                                           {"lblMyDefaultCredentials", "4"}};
+    const QList<DropdownValue> runAs = RunAsCredentialSourceHelper::getRunAsCredentialSourceDropdownV3();
+    const QList<DropdownValue> expected{{"lblNone", "0"},
+                                        {"lblCurrentSession", "1"},
+                                        {"lblUsernameAndPassword", "2"},
+                                        {"lblLinkedVault", "3"},
+                                        {"lblMyDefaultCredentials", "4"}};
     EXPECT_EQ(runAs, expected);
-    const QList<EnumDropdownItem> mouse = TerminalMouseClickModeHelper::getTerminalMouseClickModeDropdown();
+    const QList<DropdownValue> mouse = TerminalMouseClickModeHelper::getTerminalMouseClickModeDropdown();
     ASSERT_EQ(mouse.size(), 4);
-    EXPECT_EQ(mouse[1], (EnumDropdownItem{"Windows", "1"}));
-    EXPECT_EQ(mouse[3], (EnumDropdownItem{"XTerm", "3"}));
+    EXPECT_EQ(mouse[1], (DropdownValue{"Windows", "1"}));
+    EXPECT_EQ(mouse[3], (DropdownValue{"XTerm", "3"}));
     // Each call builds a list of its own.
-    QList<EnumDropdownItem> a = TerminalMouseClickModeHelper::getTerminalMouseClickModeDropdown();
+    QList<DropdownValue> a = TerminalMouseClickModeHelper::getTerminalMouseClickModeDropdown();
     a[0].name = "changed";
     EXPECT_EQ(TerminalMouseClickModeHelper::getTerminalMouseClickModeDropdown()[0].name, "lblDefault");
 }
