@@ -7,6 +7,7 @@
 #include "core/i18n/app_localizations.h"
 #include "core/i18n/app_localizations_notifier.h"
 #include "core/i18n/relative_time.h"
+#include "core/local_auth/biometrics_helper.h"
 #include "core/log/log_helper.h"
 #include "core/migration/stale_install_cleanup_helper.h"
 #include "core/migration/windows_app_data_migration_helper.h"
@@ -17,14 +18,18 @@
 #include "core/rx/provider_container.h"
 #include "core/rx/ref_holder.h"
 #include "core/secure_storage/strovane_secure_storage.h"
+#include "core/time/clock.h"
 #include "platform/desktop_integration/single_instance.h"
 #include "platform/desktop_integration/url_scheme.h"
+#include "platform/local_auth/local_auth_facility.h"
 #include "platform/windowing/monitor.h"
+#include "services/app/app_utils.h"
 #include "store/service/local_stores_startup.h"
 #include "store/service/object_box_service.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace strovane {
@@ -40,6 +45,7 @@ Startup::Startup(QStringList arguments, QString singleInstanceSocket)
 Startup::~Startup() {
     // The window and the container go with this object; nothing may reach them afterwards.
     LogHelper::setAdvancedLoggingSource({});
+    closeFilter_.reset();
     window_.reset();
     // Stores still opening finish first, so none is left open behind the closing.
     if (storesOpening_) {
@@ -118,6 +124,12 @@ bool Startup::startMainWindow() {
 
     processState().treeViewWidth = static_cast<int>(prefs.getInt(QStringLiteral("treeviewSize")).value_or(0));
     prefs.setBool(QStringLiteral("skipLockedView"), false);
+    {
+        AppUtils appUtils(prefs, nullptr);
+        BiometricsHelper biometrics(std::make_shared<UnsupportedLocalAuth>(), &prefs,
+                                    [&appUtils](bool value) { appUtils.setSkipLocked(value); });
+        dropUnavailableBiometricLock(appUtils, biometrics.canUseBiometric());
+    }
     // The texts of the start-up locale; the locale notifier takes over once the root widget watches it.
     AppLocalizations::setCurrent(AppLocalizations::load(detectPlatformLanguage(
         prefs.getString(QStringLiteral("languageCode")), prefs.getString(QStringLiteral("countryCode")))));
@@ -151,7 +163,66 @@ bool Startup::startMainWindow() {
         w->activateWindow();
     });
     window_ = std::move(window);
+    wireMainWindowExit();
     return true;
+}
+
+namespace {
+
+// Turns the main window's close request into the orderly exit.
+class CloseToExit : public QObject {
+public:
+    CloseToExit(QWidget* window, AppExit& exit) : window_(window), exit_(exit) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_ || event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        QCoro::Task<void> exiting = exit_.exitApp(); // runs on; nothing waits for it
+        return true;
+    }
+
+private:
+    QWidget* window_;
+    AppExit& exit_;
+};
+
+} // namespace
+
+void Startup::wireMainWindowExit() {
+    AppExitSteps steps;
+    steps.hideWindow = [this] {
+        if (window_)
+            window_->hide();
+    };
+    steps.staleInstallCleanup = [this] {
+        StaleInstallCleanupHelper().runExitCleanup(*preferences_);
+    };
+    steps.closeObjectStores = [this]() -> QCoro::Task<void> {
+        // Stores still opening finish first, so none is left open behind the closing.
+        if (storesOpening_) {
+            QCoro::Task<void> opening = std::move(*storesOpening_);
+            storesOpening_.reset();
+            co_await std::move(opening);
+        }
+        QCoro::Task<void> closing = ObjectBoxService::closeAll();
+        co_await std::move(closing);
+    };
+    steps.disposeWorkerPool = []() -> QCoro::Task<void> {
+        // Queued work that has not started is dropped; running work ends on its own.
+        QThreadPool::globalInstance()->clear();
+        co_return;
+    };
+    // This build has no native host channel to ask; exit code 0 follows.
+    steps.terminateProcess = [] {
+        throw std::runtime_error("no application channel on this platform");
+    };
+    steps.exit = [](int code) {
+        QCoreApplication::exit(code);
+    };
+    appExit_ = std::make_unique<AppExit>(std::move(steps), Clock::system());
+    closeFilter_ = std::make_unique<CloseToExit>(window_.get(), *appExit_);
 }
 
 void Startup::startSecondaryWindow() {

@@ -12,6 +12,7 @@ class QWidget;
 
 namespace strovane {
 
+class AppExit;
 class SharedPreferences;
 class SingleInstance;
 namespace rx {
@@ -42,11 +43,15 @@ public:
     WindowMode mode() const { return mode_; }
     QWidget* window() const { return window_.get(); }
     rx::ProviderContainer* container() const { return container_.get(); }
+    // The orderly exit that closing the main window starts; null in other windows.
+    const AppExit* appExit() const { return appExit_.get(); }
 
 private:
     void runPrelude();
     bool startMainWindow();
     void startSecondaryWindow();
+    // Closing the main window ends the program through the orderly exit.
+    void wireMainWindowExit();
 
     QStringList arguments_;
     QString singleInstanceSocket_;
@@ -58,6 +63,8 @@ private:
     std::unique_ptr<QWidget> window_;
     // The main window's process opens the offline cache and closes it when start-up goes.
     std::optional<QCoro::Task<void>> storesOpening_;
+    std::unique_ptr<AppExit> appExit_;
+    std::unique_ptr<QObject> closeFilter_;
 };
 
 } // namespace strovane
