@@ -9,13 +9,22 @@
 #include "ui/theme/fonts.h"
 #include "ui/theme/theme_providers.h"
 #include "ui/theme/theme_scope.h"
+#include "ui/widgets/avatars.h"
 #include "ui/widgets/desktop_form_helper.h"
+#include "ui/widgets/desktop_tab_bar.h"
+#include "ui/widgets/entry_tags_filter_button.h"
+#include "ui/widgets/password_widgets.h"
+#include "ui/widgets/showcase_anchor.h"
+#include "ui/widgets/skeletons.h"
+#include "ui/widgets/small_widgets.h"
 #include "ui/widgets/w_bottom_sheet.h"
 #include "ui/widgets/w_button.h"
 #include "ui/widgets/w_dropdown.h"
+#include "ui/widgets/w_dropdown_variants.h"
 #include "ui/widgets/w_icon_button.h"
 #include "ui/widgets/w_markdown.h"
 #include "ui/widgets/w_popup_menu.h"
+#include "ui/widgets/w_script_field_tile.h"
 #include "ui/widgets/w_split_filled_button.h"
 #include "ui/widgets/w_text_field.h"
 #include "ui/widgets/w_tooltip.h"
@@ -27,6 +36,8 @@
 #include <QEnterEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -60,6 +71,295 @@ void wait(int ms) {
 void hover(QWidget* w) {
     QEnterEvent enter(QPointF(4, 4), w->mapToGlobal(QPointF(4, 4)), w->mapToGlobal(QPointF(4, 4)));
     QApplication::sendEvent(w, &enter);
+}
+
+// A tour with one step whose anchor is the last one attached.
+class GalleryTour : public ShowcaseRegistryInterface {
+public:
+    void attach(ShowcaseId, ShowcaseAnchorHandle* a) override { last_ = a; }
+    void detach(ShowcaseId, ShowcaseAnchorHandle* a) override {
+        if (last_ == a)
+            last_ = nullptr;
+    }
+    bool isVisibleFor(ShowcaseId, const ShowcaseAnchorHandle* a) const override { return a == last_; }
+    void complete(ShowcaseId) override {}
+
+private:
+    ShowcaseAnchorHandle* last_ = nullptr;
+};
+
+QLabel* text(const QString& s, QWidget* page, int size = 13) {
+    auto* label = new QLabel(s, page);
+    label->setFont(WTextStyle(size, 400, 1.35).font());
+    label->setStyleSheet(QStringLiteral("color:%1;").arg(appTheme(page).colors.textPrimary.name()));
+    return label;
+}
+
+WDropdownMenuEntry choice(const char* value, const char* label) {
+    WDropdownMenuEntry e;
+    e.value = QString::fromUtf8(value);
+    e.label = QString::fromUtf8(label);
+    return e;
+}
+
+void addKitScenes(std::map<QString, Scene>& s) {
+    s["dropdown_variants"] = {
+        QSize(560, 560),
+        [](QWidget* page) {
+            auto* col = new QVBoxLayout(page);
+            col->setContentsMargins(4, 4, 4, 4);
+            WMultiSelectDropdown::Config multi;
+            multi.label = QStringLiteral("Privilege elevations");
+            multi.entries = {choice("db", "Database administrators"), choice("net", "Network operators"),
+                             choice("help", "Help desk"), choice("audit", "Auditors")};
+            multi.selectedValues = {QStringLiteral("db"), QStringLiteral("help"), QStringLiteral("audit")};
+            WMultiSelectDropdown::Config all = multi;
+            all.label = QStringLiteral("Recipients");
+            all.selectedValues = {QStringLiteral("__ALL_ITEMS__"), QStringLiteral("db"), QStringLiteral("net"),
+                                  QStringLiteral("help"), QStringLiteral("audit")};
+            col->addWidget(new WMultiSelectDropdown(all, page));
+            WInlineSearchDropdown::Config inl;
+            inl.entries = {choice("eu-west", "Europe (West)"), choice("us-east", "United States (East)")};
+            inl.text = QStringLiteral("eu-west");
+            col->addWidget(new WInlineSearchDropdown(inl, page));
+            WRemoteSearchDropdown::Config remote;
+            remote.hint = QStringLiteral("Search a logo by its name");
+            auto* r = new WRemoteSearchDropdown(remote, page);
+            auto* rowBox = new QWidget(page);
+            auto* row = new QVBoxLayout(rowBox);
+            row->setContentsMargins(20, 5, 20, 5);
+            row->addWidget(r);
+            col->addWidget(rowBox);
+            auto* m = new WMultiSelectDropdown(multi, page);
+            m->setObjectName(QStringLiteral("multi"));
+            col->addWidget(m);
+            col->addStretch(1);
+        },
+        [](QWidget* page) {
+            page->findChild<WMultiSelectDropdown*>(QStringLiteral("multi"))->toggleMenu();
+        }};
+    s["callout"] = {QSize(560, 300),
+                    [](QWidget* page) {
+                        static GalleryTour tour;
+                        auto* row = new QHBoxLayout(page);
+                        row->setContentsMargins(24, 24, 24, 24);
+                        auto* target = new WButton({QStringLiteral("Vaults"), [] {}, WButtonStyle::secondary}, page);
+                        target->setObjectName(QStringLiteral("target"));
+                        row->addWidget(target, 0, Qt::AlignTop);
+                        row->addStretch(1);
+                        auto* side = new WButton({QStringLiteral("Account"), [] {}, WButtonStyle::secondary}, page);
+                        side->setObjectName(QStringLiteral("side"));
+                        row->addWidget(side, 0, Qt::AlignBottom);
+                    },
+                    [](QWidget* page) {
+                        static GalleryTour below, left;
+                        ShowcaseAnchor::attach(page->findChild<QWidget*>(QStringLiteral("target")),
+                                               {ShowcaseId::vault,
+                                                QStringLiteral("Your vaults are listed here. Pick one to see its "
+                                                               "entries."),
+                                                CalloutArrowSide::top, 280, &below, nullptr});
+                        ShowcaseAnchor::attach(page->findChild<QWidget*>(QStringLiteral("side")),
+                                               {ShowcaseId::account,
+                                                QStringLiteral("Sign out and switch accounts here."),
+                                                CalloutArrowSide::right, 240, &left, nullptr});
+                        wait(450);
+                    }};
+    s["tab_bar"] = {QSize(560, 300),
+                    [](QWidget* page) {
+                        auto* col = new QVBoxLayout(page);
+                        col->setContentsMargins(16, 16, 16, 16);
+                        col->setSpacing(16);
+                        std::vector<QWidget*> pages;
+                        for (const char* body : {"Host, port and credentials of the session.", "One-time password.",
+                                                 "Assets", "Attachments of the entry."}) {
+                            auto* label = text(QString::fromUtf8(body), page);
+                            label->setContentsMargins(10, 12, 10, 0);
+                            pages.push_back(label);
+                        }
+                        auto* bar =
+                            new DesktopCustomTabBar({QStringLiteral("General"), QStringLiteral("One-time password"),
+                                                     QStringLiteral("Assets"), QStringLiteral("Attachments")},
+                                                    pages, false, page);
+                        bar->setCurrentIndex(1);
+                        col->addWidget(bar);
+                        auto* group = new DesktopCustomToggleButtonGroup(
+                            {QStringLiteral("Form"), QStringLiteral("Basic authentication"), QStringLiteral("None")},
+                            [](int) {}, 1, page);
+                        col->addWidget(group, 0, Qt::AlignLeft);
+                        col->addStretch(1);
+                    },
+                    {}};
+    s["tag_filter"] = {QSize(460, 420),
+                       [](QWidget* page) {
+                           auto* row = new QHBoxLayout(page);
+                           row->setContentsMargins(24, 16, 24, 24);
+                           row->addStretch(1);
+                           auto* b = new EntryTagsFilterButton(
+                               {QStringLiteral("production"), QStringLiteral("Linux"), QStringLiteral("eu-west"),
+                                QStringLiteral("a-tag-name-that-is-far-too-long-for-one-line-of-the-panel")},
+                               {QStringLiteral("Linux")}, [](const QStringList&) {}, page);
+                           b->setObjectName(QStringLiteral("tags"));
+                           row->addWidget(b, 0, Qt::AlignTop);
+                       },
+                       [](QWidget* page) {
+                           page->findChild<EntryTagsFilterButton*>(QStringLiteral("tags"))->toggle();
+                       }};
+    s["script_tile"] = {QSize(560, 300),
+                        [](QWidget* page) {
+                            auto* col = new QVBoxLayout(page);
+                            col->setContentsMargins(16, 16, 16, 16);
+                            auto* doc = new QTextDocument(page);
+                            doc->setPlainText(QStringLiteral(
+                                "<# Connects the VPN before the session #>\nparam([string]$Name = \"corp\")\n"
+                                "if (-not (Get-VpnConnection -Name $Name)) {\n    Write-Error \"No VPN $Name\" # stop\n"
+                                "    exit 1\n}\nrasdial $Name $true"));
+                            WScriptFieldTile::Config cfg;
+                            cfg.document = doc;
+                            col->addWidget(new WScriptFieldTile(cfg, page));
+                            col->addStretch(1);
+                        },
+                        {}};
+    s["small_widgets"] = {
+        QSize(620, 380),
+        [](QWidget* page) {
+            auto* grid = new QGridLayout(page);
+            grid->setContentsMargins(24, 24, 24, 24);
+            grid->setHorizontalSpacing(16);
+            grid->setVerticalSpacing(10);
+            const WSemanticColors& c = appTheme(page).colors;
+            grid->addWidget(caption(QStringLiteral("header"), page), 0, 0);
+            grid->addWidget(new SectionHeader(QStringLiteral("CONNECTION"), c.textSecondary, 13, 700, page), 0, 1);
+            grid->addWidget(caption(QStringLiteral("changes"), page), 1, 0);
+            auto* changes = new QHBoxLayout;
+            changes->setSpacing(14);
+            changes->addWidget(new ChangeIndicatorDot(std::nullopt, page));
+            changes->addWidget(new ChangeIndicatorDot(3, page));
+            auto* custom = new MobileSectionTrailingIndicator(QStringLiteral("entries/custom-fields"), page);
+            custom->setChanges({{QStringLiteral("entries/custom-fields"), 2}});
+            changes->addWidget(custom);
+            auto* otp = new MobileSectionTrailingIndicator(QStringLiteral("entries/otp"), page);
+            otp->setChanges({{QStringLiteral("entries/otp"), 1}});
+            changes->addWidget(otp);
+            changes->addWidget(new DefaultVaultDotGutter(true, page));
+            changes->addWidget(text(QStringLiteral("Default vault"), page));
+            changes->addStretch(1);
+            grid->addLayout(changes, 1, 1);
+            grid->addWidget(caption(QStringLiteral("chips"), page), 2, 0);
+            auto* chips = new QHBoxLayout;
+            chips->addWidget(
+                new ReleaseNoteChip(QStringLiteral("Old name"), c.fillDisabled, c.textTertiary, true, page));
+            chips->addWidget(
+                new ReleaseNoteChip(QStringLiteral("New name"), c.accentBrand100, c.textBrand, false, page));
+            chips->addWidget(new Opacitycon({WIcon{59706}, c.brandPrimary}, page));
+            auto* hovered = new Opacitycon(
+                {WIcon{0xEB46}, c.iconCaution, std::nullopt, QString(), {2, 0, 2, 0}, {2, 2, 2, 2}, 18}, page);
+            hovered->setObjectName(QStringLiteral("hovered"));
+            chips->addWidget(hovered);
+            chips->addStretch(1);
+            grid->addLayout(chips, 2, 1);
+            grid->addWidget(caption(QStringLiteral("address"), page), 3, 0);
+            auto* address = new QHBoxLayout;
+            auto* field = new QLineEdit(QStringLiteral("http://intranet.example"), page);
+            address->addWidget(field);
+            address->addWidget(new UrlSchemeWarningIcon(field, page));
+            grid->addLayout(address, 3, 1);
+            grid->addWidget(caption(QStringLiteral("empty"), page), 4, 0);
+            grid->addWidget(new EmptyData(QStringLiteral("No entries"), 80, 16, 1.0, page), 4, 1);
+            grid->addWidget(caption(QStringLiteral("scanner"), page), 5, 0);
+            auto* scanner = new StrovaneMobileScanner([](const QStringList&) {}, nullptr, page);
+            scanner->setFixedHeight(110);
+            grid->addWidget(scanner, 5, 1);
+            grid->setColumnStretch(1, 1);
+        },
+        [](QWidget* page) {
+            hover(page->findChild<QWidget*>(QStringLiteral("hovered")));
+        }};
+    s["avatars"] = {
+        QSize(520, 160),
+        [](QWidget* page) {
+            auto* row = new QHBoxLayout(page);
+            row->setContentsMargins(24, 24, 24, 24);
+            row->setSpacing(16);
+            row->addWidget(businessTextAvatar(QStringLiteral("Ann Lee"), std::nullopt, false, {}, 32, 20, 12, page));
+            row->addWidget(businessTextAvatar(QStringLiteral("zoé"), std::nullopt, false, {}, 40, 24, 16, page));
+            AvatarView::Config disabled;
+            disabled.name = QStringLiteral("Ben Ode");
+            disabled.enabled = false;
+            row->addWidget(new AvatarView(disabled, page));
+            AvatarView::Config badge;
+            badge.name = QStringLiteral("Ops Vault");
+            badge.badge = AvatarView::Badge{WIcon{60187}, QStringLiteral("PAM vault")};
+            badge.badgeExtra = 0.2;
+            row->addWidget(new AvatarView(badge, page));
+            AvatarView::Config icon;
+            icon.kind = AvatarView::Kind::icon;
+            icon.icon = WIcon{60185};
+            row->addWidget(new AvatarView(icon, page));
+            row->addWidget(businessTextAvatar(QString(), std::nullopt, false, {}, 32, 20, 12, page));
+            row->addWidget(quorlenAvatar(QString(), QStringLiteral("sam@example.org"), {}, 48, 28, 18, page));
+            row->addStretch(1);
+        },
+        {}};
+    s["vault_empty"] = {QSize(520, 420),
+                        [](QWidget* page) {
+                            auto* row = new QHBoxLayout(page);
+                            row->setContentsMargins(8, 8, 8, 8);
+                            VaultEmptyStateCard::Config full;
+                            full.addVaults = true;
+                            full.onAddVault = [] {
+                            };
+                            full.onBrowseVaults = [] {
+                            };
+                            auto* wide = new VaultEmptyStateCard(full, page);
+                            wide->setFixedWidth(280);
+                            row->addWidget(wide, 0, Qt::AlignTop);
+                            VaultEmptyStateCard::Config narrow = full;
+                            narrow.addVaults = false;
+                            auto* mid = new VaultEmptyStateCard(narrow, page);
+                            mid->setFixedWidth(150);
+                            row->addWidget(mid, 0, Qt::AlignTop);
+                            VaultEmptyStateCard::Config slim = full;
+                            slim.isSlim = true;
+                            auto* s2 = new VaultEmptyStateCard(slim, page);
+                            s2->setFixedWidth(56);
+                            row->addWidget(s2, 0, Qt::AlignTop);
+                            row->addStretch(1);
+                        },
+                        {}};
+    s["skeletons"] = {QSize(520, 300),
+                      [](QWidget* page) {
+                          auto* col = new QVBoxLayout(page);
+                          col->setContentsMargins(16, 16, 16, 16);
+                          col->addWidget(new ListTileShimmer(true, page));
+                          col->addWidget(new ListTileShimmer(false, page));
+                          auto* row = new QHBoxLayout;
+                          row->addWidget(new AvatarSkeleton(32, page));
+                          static ShimmerClock* sweep = new ShimmerClock(1400, qApp);
+                          row->addWidget(
+                              new ShimmerSkeleton(sweep, 160, 24, 5, ShimmerSkeleton::Shape::rectangle, page));
+                          row->addWidget(new ShimmerSkeleton(sweep, 40, 40, 5, ShimmerSkeleton::Shape::circle, page));
+                          row->addWidget(new CustomLoadingWidget(page));
+                          row->addStretch(1);
+                          col->addLayout(row);
+                          col->addStretch(1);
+                      },
+                      {}};
+    s["password"] = {QSize(560, 640),
+                     [](QWidget* page) {
+                         auto* col = new QVBoxLayout(page);
+                         col->setContentsMargins(16, 8, 16, 16);
+                         col->setSpacing(0);
+                         for (auto e : {biz::PasswordQualityEstimator::none, biz::PasswordQualityEstimator::forbidden,
+                                        biz::PasswordQualityEstimator::weak, biz::PasswordQualityEstimator::good,
+                                        biz::PasswordQualityEstimator::perfect})
+                             col->addWidget(new PasswordStrengthBar(e, page));
+                         auto* help =
+                             new PatternSyntaxHelpBody(13, QUrl(QStringLiteral("https://docs.example/")), {}, page);
+                         col->addSpacing(12);
+                         col->addWidget(help);
+                         col->addStretch(1);
+                     },
+                     {}};
 }
 
 std::map<QString, Scene> scenes() {
@@ -313,6 +613,7 @@ std::map<QString, Scene> scenes() {
                                                        [] {
                                                        }});
                          }};
+    addKitScenes(s);
     return s;
 }
 

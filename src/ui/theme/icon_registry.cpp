@@ -30,6 +30,15 @@ const QHash<uint, uint>& glyphTable() {
         {59654, 0xE145},  // add
         {60927, 0xE2C7},  // empty vault
         {0xE9E7, 0xE000}, // expired
+        {0xE90E, 0xE152}, // tag filter
+        {0xE9F5, 0xE2C8}, // open a file
+        {0xEAAB, 0xE161}, // save to a file
+        {59710, 0xE14C},  // clear a box
+        {60086, 0xE8B6},  // search in a box
+        {60335, 0xE89E},  // opens outside the program
+        {60243, 0xE002},  // unencrypted address
+        {60185, 0xE7FD},  // private vault
+        {60187, 0xE897},  // privileged-access vault
     };
     return table;
 }

@@ -1,5 +1,7 @@
 #include "ui/widgets/overlay_menu.h"
 
+#include "ui/theme/animations.h"
+
 #include "ui/helpers/overlay_layer.h"
 #include "ui/theme/theme_scope.h"
 #include "ui/widgets/button_painter.h"
@@ -106,6 +108,8 @@ void OverlayMenu::open() {
     OverlayLayer::of(anchor_)->addPopup(this);
     reposition();
     setFocus(Qt::PopupFocusReason);
+    // The rows fade in; the frame itself appears at once.
+    animations::fadeIn(scroll_, std::chrono::milliseconds(200), QEasingCurve::OutBack);
 }
 
 void OverlayMenu::reposition() {

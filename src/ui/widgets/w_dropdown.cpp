@@ -3,6 +3,7 @@
 #include "core/helpers/diacritics.h"
 #include "core/i18n/translate.h"
 #include "ui/theme/animation_policy.h"
+#include "ui/theme/animations.h"
 #include "ui/theme/theme_scope.h"
 #include "ui/widgets/button_painter.h"
 #include "ui/widgets/w_pressable.h"
@@ -29,6 +30,19 @@ WDropdownMenuEntry WDropdownSeparator() {
     WDropdownMenuEntry e;
     e.value = QString::fromLatin1(WDropdownMenuEntry::kSeparator);
     return e;
+}
+
+std::vector<WDropdownMenuEntry> entriesFromItems(const std::vector<biz::DropdownValue>& items) {
+    std::vector<WDropdownMenuEntry> out;
+    out.reserve(items.size());
+    for (const biz::DropdownValue& item : items) {
+        WDropdownMenuEntry e;
+        e.value = item.value;
+        e.label = item.name;
+        e.enabled = item.enabled;
+        out.push_back(std::move(e));
+    }
+    return out;
 }
 
 QString foldForSearch(const QString& text) {
@@ -175,8 +189,7 @@ protected:
         const WSemanticColors& c = appTheme(this).colors;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (cfg.loading)
-            p.setOpacity(AnimationPolicy::animationsEnabled() ? 0.75 : 1.0);
+        p.setOpacity(owner_->pulse_->opacity());
         const double r = cfg.dense ? 4 : 8;
         const CornerRadii radii = cfg.hasSplitWidget ? CornerRadii{r, 0, r, 0} : CornerRadii{r, r, r, r};
         const QPainterPath path = roundedPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radii);
@@ -210,10 +223,27 @@ WDropdown::WDropdown(Config config, QWidget* parent) : QWidget(parent) {
     caption_->setFont(WTextStyle{14, 600, 1.35}.font());
     layout->addWidget(caption_);
     body_ = new WDropdownBox(this);
-    layout->addWidget(body_);
+    if (config.trailingWidget || config.splitWidget) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(0);
+        row->addWidget(body_, 1);
+        if (config.trailingWidget) {
+            row->addSpacing(12);
+            row->addWidget(config.trailingWidget);
+        }
+        if (config.splitWidget)
+            row->addWidget(config.splitWidget);
+        layout->addLayout(row);
+    } else {
+        layout->addWidget(body_);
+    }
     layout->setSpacing(4);
     model_ = new WDropdownModel;
     model_->setParent(this);
+    // While loading the body breathes between full and half opacity (800 ms one way); when loading
+    // ends it is back at full opacity after 400 ms.
+    pulse_ = new animations::Breathing(0.5, std::chrono::milliseconds(800), std::chrono::milliseconds(400), this);
+    connect(pulse_, &animations::Breathing::changed, body_, qOverload<>(&QWidget::update));
     setConfig(std::move(config));
 }
 
@@ -227,12 +257,15 @@ WDropdown::~WDropdown() {
 }
 
 void WDropdown::setConfig(Config config) {
+    if (config.entries.empty() && !config.items.empty())
+        config.entries = entriesFromItems(config.items);
     const bool sameList = entries_ && entries_->size() == config.entries.size() &&
                           std::equal(entries_->begin(), entries_->end(), config.entries.begin(),
                                      [](const WDropdownMenuEntry& a, const WDropdownMenuEntry& b) {
                                          return a.value == b.value && a.label == b.label && a.enabled == b.enabled;
                                      });
     config_ = std::move(config);
+    config_.hasSplitWidget = config_.hasSplitWidget || config_.splitWidget;
     if (!sameList) {
         entries_ = std::make_shared<const std::vector<WDropdownMenuEntry>>(config_.entries);
         model_->setEntries(entries_);
@@ -245,6 +278,10 @@ void WDropdown::setConfig(Config config) {
     if (config_.isRequired)
         caption_->setToolTip(Translate(QStringLiteral("ThisValueIsRequired")));
     body_->setActive(config_.enabled && !config_.loading);
+    if (config_.loading)
+        pulse_->start();
+    else
+        pulse_->stop();
     syncSelected();
     body_->update();
 }

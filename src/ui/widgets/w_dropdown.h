@@ -2,6 +2,7 @@
 
 #include "core/time/clock.h"
 #include "core/time/debouncer.h"
+#include "model/business/cloud_enums.h"
 #include "ui/theme/icon_registry.h"
 #include "ui/widgets/overlay_menu.h"
 
@@ -20,6 +21,9 @@
 namespace strovane {
 
 class WDropdownBox;
+namespace animations {
+class Breathing;
+}
 
 // One choice of a drop-down. The label is a translation key or a finished text.
 struct WDropdownMenuEntry {
@@ -41,6 +45,9 @@ struct WDropdownMenuEntry {
 
 // A rule between groups: never a pickable row.
 WDropdownMenuEntry WDropdownSeparator();
+
+// Plain choices as menu entries, one for one (an item without a name gets the empty label).
+std::vector<WDropdownMenuEntry> entriesFromItems(const std::vector<biz::DropdownValue>& items);
 
 // Lower-cased with accents folded.
 QString foldForSearch(const QString& text);
@@ -87,6 +94,8 @@ public:
         QString label; // translation key; no caption row when empty
         bool isRequired = false;
         std::vector<WDropdownMenuEntry> entries;
+        // Plain choices, taken only when `entries` is empty.
+        std::vector<biz::DropdownValue> items;
         std::function<void(const QVariant&)> onChanged;
         bool searchEnabled = false;
         QString hint; // translation key
@@ -96,7 +105,11 @@ public:
         std::optional<QMargins> contentPadding; // 20 left and right, 5 above and below
         std::function<void(bool)> onMenuStateChange;
         bool loading = false;
-        bool hasSplitWidget = false;
+        bool hasSplitWidget = false; // set when splitWidget is given
+        // Right of the body with a 12-pixel gap; then, flush at the far right, the split widget.
+        // The field takes both over when it is built; later configurations ignore them.
+        QWidget* trailingWidget = nullptr;
+        QWidget* splitWidget = nullptr;
         Clock* clock = nullptr;
     };
 
@@ -142,6 +155,8 @@ private:
     QPointer<QListView> list_;
     WDropdownModel* model_ = nullptr;
     std::unique_ptr<Debouncer> debouncer_;
+    animations::Breathing* pulse_ = nullptr;
+    friend class WDropdownBox;
 };
 
 } // namespace strovane
