@@ -97,9 +97,8 @@ public:
             return false;
         const qint64 position =
             std::clamp<qint64>(preferences.getInt(QLatin1String(clipboardTimerKey)).value_or(6), 0, 6);
-        const std::optional<qint64> duration =
-            ClipboardTimerHelper::getDurationFromClipboardTimer(static_cast<ClipboardTimer>(position));
-        return duration && *duration <= std::max(s.forceClearClipboardDelay, shortestChoice);
+        const auto duration = ClipboardTimerHelper::getDurationFromClipboardTimer(position);
+        return duration && duration->count() <= std::max(s.forceClearClipboardDelay, shortestChoice);
     }
     EnforcementStep describe(const EnforcedClientSettings& s) const override {
         return {id(), EnforcementStepKind::acknowledge, QStringLiteral("lblEnforcedClipboardTitle"),
@@ -113,31 +112,6 @@ public:
 };
 
 } // namespace
-
-std::optional<qint64> ClipboardTimerHelper::getDurationFromClipboardTimer(ClipboardTimer timer) {
-    static constexpr qint64 durations[] = {30, 60, 120, 180, 240, 300};
-    const int position = static_cast<int>(timer);
-    if (position < 0 || position > 5)
-        return std::nullopt;
-    return durations[position];
-}
-
-ClipboardTimer ClipboardTimerHelper::timerForDelay(qint64 seconds) {
-    switch (seconds) {
-    case 60:
-        return ClipboardTimer::OneMinute;
-    case 120:
-        return ClipboardTimer::TwoMinutes;
-    case 180:
-        return ClipboardTimer::ThreeMinutes;
-    case 240:
-        return ClipboardTimer::FourMinutes;
-    case 300:
-        return ClipboardTimer::FiveMinutes;
-    default:
-        return ClipboardTimer::ThirtySeconds;
-    }
-}
 
 EnforcedClientSettings CloudEnforcedSource::toEnforced() const {
     EnforcedClientSettings s;

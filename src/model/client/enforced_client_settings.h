@@ -3,6 +3,7 @@
 #include "model/business/decrypted_entry.h"
 #include "model/business/generated/strovane_settings.h"
 #include "model/business/generated/system_settings.h"
+#include "model/client/clipboard_timer.h"
 #include "model/zorv/generated/data_source_settings.h"
 #include "model/zorv/generated/strovane_biometric_settings.h"
 #include "model/zorv/generated/strovane_clipboard_settings.h"
@@ -18,16 +19,6 @@ namespace strovane {
 
 class PolicyManager;
 class SharedPreferences;
-
-// The clipboard clearing delays, by stored position ("clipboardTimer"); Never clears nothing.
-enum class ClipboardTimer { ThirtySeconds, OneMinute, TwoMinutes, ThreeMinutes, FourMinutes, FiveMinutes, Never };
-
-struct ClipboardTimerHelper {
-    // 30 to 300 seconds; none for Never.
-    static std::optional<qint64> getDurationFromClipboardTimer(ClipboardTimer timer);
-    // 60, 120, 180, 240 and 300 seconds map to their minutes; every other delay to thirty seconds.
-    static ClipboardTimer timerForDelay(qint64 seconds);
-};
 
 // What an organisation and the group policies impose on this program, merged.
 struct EnforcedClientSettings {

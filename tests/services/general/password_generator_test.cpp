@@ -245,6 +245,23 @@ TEST(PasswordTemplateParametersTest, PreferenceJsonAndTemplate) {
     EXPECT_EQ(tolerant.symbolCharCount, 1);
     EXPECT_FALSE(tolerant.passphraseConfiguration);
 
+    const auto odd = PasswordTemplateParameters::fromPreferenceJson(
+        QJsonDocument::fromJson(R"({"digitCharUsage":0,"name":7,"xmlCompliant":"TRUE","spaceCharUsage":"yes",)"
+                                R"("minPasswordLength":12.9,"lowercaseCharUsage":[1],"passwordGeneratorMode":6,)"
+                                R"("passphraseConfiguration":"no"})")
+            .object());
+    EXPECT_FALSE(odd.digitCharUsage);
+    EXPECT_EQ(odd.name, QString());
+    EXPECT_TRUE(odd.xmlCompliant);
+    EXPECT_FALSE(odd.spaceCharUsage);
+    EXPECT_EQ(odd.minPasswordLength, 12);
+    EXPECT_TRUE(odd.lowercaseCharUsage);
+    EXPECT_EQ(odd.passwordGeneratorMode, 6);
+    EXPECT_FALSE(odd.passphraseConfiguration);
+    EXPECT_TRUE(PasswordTemplateParameters::fromPreferenceJson(
+                    QJsonDocument::fromJson(R"({"passphraseConfiguration":{}})").object())
+                    .passphraseConfiguration);
+
     // A template without a minimum length (the cloud reader fills in 0 for a missing one).
     const auto fromEmpty = PasswordTemplateParameters::fromTemplate(biz::PasswordTemplate{});
     EXPECT_EQ(fromEmpty.passwordLength, 10);

@@ -5,13 +5,6 @@
 
 namespace strovane {
 
-std::optional<std::chrono::seconds> ClipboardTimerHelper::getDurationFromClipboardTimer(qint64 index) {
-    static constexpr int delays[] = {30, 60, 120, 180, 240, 300};
-    if (index < 0 || index >= 6)
-        return std::nullopt;
-    return std::chrono::seconds(delays[index]);
-}
-
 ClipboardService::ClipboardService(std::function<SharedPreferences*()> preferences, SystemClipboard& clipboard,
                                    Clock& clock)
     : preferences_(std::move(preferences)), clipboard_(clipboard), clock_(clock) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/time/clock.h"
+#include "model/client/clipboard_timer.h"
 #include "platform/clipboard/system_clipboard.h"
 
 #include <chrono>
@@ -11,14 +12,6 @@
 namespace strovane {
 
 class SharedPreferences;
-
-// The delays the user can choose for clearing copied secrets, by their stored index.
-enum class ClipboardTimer { ThirtySeconds, OneMinute, TwoMinutes, ThreeMinutes, FourMinutes, FiveMinutes, Never };
-
-struct ClipboardTimerHelper {
-    // Absent for Never and for indexes outside 0-6.
-    static std::optional<std::chrono::seconds> getDurationFromClipboardTimer(qint64 index);
-};
 
 // Clears the clipboard when the delay the user chose after copying a secret has passed. One timer;
 // every new copy restarts it.
