@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -12,6 +13,22 @@ constexpr int kGap = 8;
 
 WTextStyle textOf(const ButtonStyle& style, WidgetStates states) {
     return style.textStyle.resolve(states).value_or(wTextStyleExt().buttonMedium);
+}
+
+double widestWord(const QFontMetricsF& fm, const QString& label) {
+    double widest = 0;
+    for (const QString& word : label.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        widest = std::max(widest, fm.horizontalAdvance(word));
+    return widest;
+}
+
+// A wrapping caption too narrow for its widest word beside the icon gives the icon's room to the text.
+bool showsIcon(const ButtonContent& content, const QFontMetricsF& fm, double innerWidth, int iconSize) {
+    if (!content.icon)
+        return false;
+    if (!content.wrap || content.label.isEmpty())
+        return true;
+    return widestWord(fm, content.label) <= innerWidth - iconSize - kGap;
 }
 
 int flags(const ButtonContent& content) {
@@ -68,13 +85,14 @@ void paintButton(QPainter& p, const QRectF& rect, const ButtonStyle& style, Widg
     const QFont font = text.font();
     const QFontMetricsF fm(font);
     const int iconSize = style.iconSize > 0 ? style.iconSize : 16;
-    const double iconW = content.icon ? iconSize + (content.label.isEmpty() ? 0 : kGap) : 0;
+    const bool icon = showsIcon(content, fm, inner.width(), iconSize);
+    const double iconW = icon ? iconSize + (content.label.isEmpty() ? 0 : kGap) : 0;
     double textW = content.label.isEmpty() ? 0 : fm.horizontalAdvance(content.label);
     if (content.wrap || textW > inner.width() - iconW)
         textW = std::max(0.0, inner.width() - iconW);
     const double total = iconW + textW;
     double x = content.center ? inner.left() + std::max(0.0, (inner.width() - total) / 2) : inner.left();
-    if (content.icon) {
+    if (icon) {
         const QPixmap pm = IconRegistry::pixmap(*content.icon, iconSize, fg, dpr);
         p.drawPixmap(QPointF(x, inner.center().y() - iconSize / 2.0), pm);
         x += iconW;
@@ -109,10 +127,12 @@ int buttonHeightForWidth(const ButtonStyle& style, WidgetStates states, const Bu
     const WTextStyle text = textOf(style, states);
     const QFontMetricsF fm(text.font());
     const int iconSize = style.iconSize > 0 ? style.iconSize : 16;
-    const double iconW = content.icon ? iconSize + kGap : 0;
-    const double textW = std::max(1.0, width - style.padding.left() - style.padding.right() - iconW);
+    const double innerW = width - style.padding.left() - style.padding.right();
+    const bool icon = showsIcon(content, fm, innerW, iconSize);
+    const double iconW = icon ? iconSize + kGap : 0;
+    const double textW = std::max(1.0, innerW - iconW);
     const QRectF bounds = fm.boundingRect(QRectF(0, 0, textW, 10000), Qt::TextWordWrap, content.label);
-    const double h = std::max<double>(content.icon ? iconSize : 0, bounds.height());
+    const double h = std::max<double>(icon ? iconSize : 0, bounds.height());
     return std::max(style.minimumSize.height(),
                     static_cast<int>(std::ceil(h)) + style.padding.top() + style.padding.bottom());
 }
