@@ -20,6 +20,36 @@ ResolvedEntryMetadata::ResolvedEntryMetadata(const biz::EntryMetaData* metadata,
     }
 }
 
+EntryResolvedConnectionView::EntryResolvedConnectionView(const cm::Connection* source,
+                                                         const std::shared_ptr<const ResolvedDecryptedEntry>& entry)
+    : connection_(source, entry.get()), entry_(entry) {}
+
+QCoro::Task<void> EntryResolvedConnectionView::init() {
+    // A second run would resolve the already resolved copy without an entry and clear every text.
+    if (initialised_)
+        co_return;
+    initialised_ = true;
+    const std::shared_ptr<const ResolvedDecryptedEntry> entry = entry_.lock();
+    if (!entry) {
+        // The copy still points at the vanished entry; resolve a fresh copy that has none instead.
+        biz::ResolvedConnection orphan(&connection_, nullptr);
+        connection_ = std::move(orphan);
+    }
+    connection_.init();
+    co_return;
+}
+
+std::shared_ptr<ResolvedConnectionView>
+EntryResolvedConnectionFactory::make(const cm::Connection* connection,
+                                     std::shared_ptr<const ResolvedDecryptedEntry> entry) {
+    return std::make_shared<EntryResolvedConnectionView>(connection, entry);
+}
+
+EntryResolvedConnectionFactory& EntryResolvedConnectionFactory::instance() {
+    static EntryResolvedConnectionFactory factory;
+    return factory;
+}
+
 ResolvedDecryptedEntry::ResolvedDecryptedEntry(Private, std::shared_ptr<biz::Vault> vault,
                                                std::shared_ptr<const QList<SharedDecrypted>> entries,
                                                bool resolveConnection, bool resolveVariables,
@@ -63,9 +93,8 @@ void ResolvedDecryptedEntry::buildMetadata() {
 }
 
 void ResolvedDecryptedEntry::buildConnection() {
-    if (!connections_)
-        return;
-    resolvedConnection_ = connections_->make(raw_->connection ? &*raw_->connection : nullptr, shared_from_this());
+    ResolvedConnectionFactory& factory = connections_ ? *connections_ : EntryResolvedConnectionFactory::instance();
+    resolvedConnection_ = factory.make(raw_->connection ? &*raw_->connection : nullptr, shared_from_this());
 }
 
 std::shared_ptr<ResolvedDecryptedEntry>

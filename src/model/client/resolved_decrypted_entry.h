@@ -5,6 +5,7 @@
 #include "model/client/shared_enums.h"
 #include "model/client/strovane_vault.h"
 #include "model/resolve/entry_resolver.h"
+#include "model/resolve/resolved_connection.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -32,14 +33,41 @@ class ResolvedConnectionView {
 public:
     virtual ~ResolvedConnectionView() = default;
     virtual QCoro::Task<void> init() = 0;
+    // The view as it stands: the unresolved copy until init() has completed.
+    virtual const cm::Connection& connection() const = 0;
 };
 
-// Builds the resolved view of a connection for an entry (the resolved-views layer provides it).
+// Builds the resolved view of a connection for an entry.
 class ResolvedConnectionFactory {
 public:
     virtual ~ResolvedConnectionFactory() = default;
     virtual std::shared_ptr<ResolvedConnectionView> make(const cm::Connection* connection,
                                                          std::shared_ptr<const ResolvedDecryptedEntry> entry) = 0;
+};
+
+// The view over the resolver's ResolvedConnection: the carried fields copied when built, their variables
+// replaced for the entry (its parents and linked entries included) by init(), which runs at most once.
+class EntryResolvedConnectionView : public ResolvedConnectionView {
+public:
+    EntryResolvedConnectionView(const cm::Connection* source,
+                                const std::shared_ptr<const ResolvedDecryptedEntry>& entry);
+    QCoro::Task<void> init() override;
+    const cm::Connection& connection() const override { return connection_; }
+
+private:
+    biz::ResolvedConnection connection_;
+    // Weak: the entry holds its view, and a view outliving its entry must not reach through it.
+    std::weak_ptr<const ResolvedDecryptedEntry> entry_;
+    bool initialised_ = false;
+};
+
+// Builds EntryResolvedConnectionView views. It holds no state, so one instance serves every entry.
+class EntryResolvedConnectionFactory : public ResolvedConnectionFactory {
+public:
+    std::shared_ptr<ResolvedConnectionView> make(const cm::Connection* connection,
+                                                 std::shared_ptr<const ResolvedDecryptedEntry> entry) override;
+    // The factory used by entries built without one.
+    static EntryResolvedConnectionFactory& instance();
 };
 
 // Whether variables are resolved for the current data source (the settings controller).
@@ -60,6 +88,8 @@ class ResolvedDecryptedEntry : public biz::DecryptedEntry,
     struct Private {};
 
 public:
+    // Where `connections` is null, EntryResolvedConnectionFactory::instance() builds the resolved connection.
+
     // The usual form: asks the setting whether to resolve at all; the connection resolves in the background.
     static std::shared_ptr<ResolvedDecryptedEntry>
     make(const biz::DecryptedEntry& entry, std::shared_ptr<biz::Vault> vault,

@@ -1,4 +1,5 @@
 #include "model/client/resolved_decrypted_entry.h"
+#include "model/connection/generated/rdp_connection.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +35,11 @@ public:
         ++*inits_;
         co_return;
     }
+    const cm::Connection& connection() const override { return connection_; }
 
 private:
     int* inits_;
+    cm::Connection connection_;
 };
 
 struct CountingFactory : ResolvedConnectionFactory {
@@ -120,6 +123,61 @@ TEST(ResolvedDecryptedEntry, ParentsThatNameEachOtherEnd) {
     const auto resolved = ResolvedDecryptedEntry::make(*siblings->at(0), nullptr, siblings, setting, nullptr);
     ASSERT_TRUE(resolved->resolvedMetadata());
     EXPECT_TRUE(resolved->resolvedMetadata()->name->endsWith(QStringLiteral(" b a")));
+}
+
+SharedDecrypted withConnection(SharedDecrypted entry, const char* json) {
+    entry->connection = cm::Connection::fromJson(QByteArrayView(json));
+    return entry;
+}
+
+// A folder whose own name holds a variable, and an entry whose connection names the folder and its host.
+std::shared_ptr<QList<SharedDecrypted>> folderAndEntry() {
+    return std::make_shared<QList<SharedDecrypted>>(QList<SharedDecrypted>{
+        withConnection(entryWith("f", "$REPOSITORY_NAME$ servers"),
+                       R"({"ID":"f","ConnectionType":25,"GroupDetails":{"Host":"gw.corp"}})"),
+        withConnection(entryWith("e", "box", "f"),
+                       R"({"ID":"e","ParentID":"f","ConnectionType":1,"Description":"$PARENT_NAME$ via $PARENT_HOST$",)"
+                       R"("RDP":{"UserName":"$PARENT_HOST$\\admin"}})")});
+}
+
+TEST(ResolvedDecryptedEntry, ConnectionResolvesThroughTheParentByDefault) {
+    const auto siblings = folderAndEntry();
+    Setting setting;
+    // No factory given: the resolver's own resolved connection, finished before the constructor returns.
+    const auto resolved = ResolvedDecryptedEntry::make(*siblings->at(1), vaultNamed("Ops"), siblings, setting, nullptr);
+    ASSERT_TRUE(resolved->resolvedConnection());
+    const cm::Connection& view = resolved->resolvedConnection()->connection();
+    EXPECT_EQ(view.description(), QStringLiteral("Ops servers via gw.corp"));
+    ASSERT_TRUE(view.rdp());
+    EXPECT_EQ(view.rdp()->userName(), QStringLiteral("gw.corp\\admin"));
+    // Identifiers are no part of the view, and the wrapped entry keeps its texts as written.
+    EXPECT_FALSE(view.id());
+    EXPECT_EQ(resolved->raw().connection->description(), QStringLiteral("$PARENT_NAME$ via $PARENT_HOST$"));
+}
+
+TEST(ResolvedDecryptedEntry, ConnectionStaysUnresolvedUntilInitRuns) {
+    const auto siblings = folderAndEntry();
+    auto created = test::wait(ResolvedDecryptedEntry::create(*siblings->at(1), vaultNamed("Ops"), siblings, nullptr,
+                                                             /*resolveConnection=*/false));
+    const std::shared_ptr<ResolvedConnectionView> view = created->resolvedConnection();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->connection().description(), QStringLiteral("$PARENT_NAME$ via $PARENT_HOST$"));
+
+    test::wait(view->init());
+    EXPECT_EQ(view->connection().description(), QStringLiteral("Ops servers via gw.corp"));
+    // A second run leaves the resolved texts alone.
+    test::wait(view->init());
+    EXPECT_EQ(view->connection().description(), QStringLiteral("Ops servers via gw.corp"));
+
+    // A view that outlives its entry resolves without it: the texts are dropped, nothing is read from the entry.
+    auto again = test::wait(ResolvedDecryptedEntry::create(*siblings->at(1), vaultNamed("Ops"), siblings, nullptr,
+                                                           /*resolveConnection=*/false));
+    const std::shared_ptr<ResolvedConnectionView> orphan = again->resolvedConnection();
+    created.reset();
+    again.reset();
+    test::wait(orphan->init());
+    EXPECT_FALSE(orphan->connection().description());
+    EXPECT_FALSE(orphan->connection().rdp());
 }
 
 TEST(CustomEntryRecord, DefaultsToACloudResultFromTheCache) {
