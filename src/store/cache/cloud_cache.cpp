@@ -8,6 +8,7 @@
 #include "store/objectstore/store.h"
 #include "store/objectstore_gen/ob_query_fields.h"
 #include "store/service/object_box_service.h"
+#include "store/zorv/from_ob.h"
 
 namespace strovane {
 
@@ -209,6 +210,23 @@ QCoro::Task<std::optional<QList<biz::Vault>>> CloudCache::getBusinessVaultsForAp
     QList<biz::Vault> out;
     for (OBVault& row : store->box<OBVault>().getAll())
         out.append(biz::vaultFromOB(row));
+    co_return out;
+}
+
+QCoro::Task<QList<CachedVaults>> CloudCache::getAllVaultsByApplication() {
+    QList<CachedVaults> out;
+    for (const QString& appId : ObjectBoxService::openApplicationIds()) {
+        std::shared_ptr<Store> store = ObjectBoxService::openStoreOf(appId);
+        if (!store)
+            continue;
+        CachedVaults vaults;
+        vaults.appId = appId;
+        for (OBVault& row : store->box<OBVault>().getAll())
+            vaults.cloudVaults.append(biz::vaultFromOB(row));
+        for (OBZorvVault& row : store->box<OBZorvVault>().getAll())
+            vaults.serverVaults.append(*zorv::zorvVaultFromOB(row));
+        out.append(std::move(vaults));
+    }
     co_return out;
 }
 

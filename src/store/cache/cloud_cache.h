@@ -2,6 +2,7 @@
 
 #include "model/business/generated/all_records.h"
 #include "model/zorv/generated/zorv_vault.h"
+#include "store/cache/cached_vaults.h"
 #include "store/objectstore_gen/ob_entities.h"
 
 #include <QCoro/QCoroTask>
@@ -35,6 +36,8 @@ public:
     static QCoro::Task<QList<biz::Vault>> getAllVaults(std::optional<QString> appId);
     // None without a store.
     static QCoro::Task<std::optional<QList<biz::Vault>>> getBusinessVaultsForApp(QString appId);
+    // Every open store in the order the stores were opened, with both kinds of vault in store order; opens nothing.
+    static QCoro::Task<QList<CachedVaults>> getAllVaultsByApplication();
 
     // In the selected data source's store.
     static QCoro::Task<void> putUser(biz::AuthenticatedUser user);

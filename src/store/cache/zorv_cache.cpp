@@ -9,6 +9,7 @@
 #include "store/objectstore_gen/ob_query_fields.h"
 #include "store/service/object_box_service.h"
 #include "store/store_notices.h"
+#include "store/zorv/from_ob.h"
 
 #include <QJsonObject>
 
@@ -52,7 +53,101 @@ void removeUserEntitiesInTx(Store& store, std::vector<OBUserEntity>& users) {
     }
 }
 
+// The cached secrets back in the clear; an absent one stays absent.
+void decryptSecret(std::optional<QString>& secret, const cache::ZorvKey& key) {
+    if (secret)
+        secret = cache::decryptCachedSecret(*secret, key);
+}
+
+QCoro::Task<std::optional<zorv::UserEntity>> readUserEntity(QString userId) {
+    auto lookup = storeOf(std::nullopt);
+    std::shared_ptr<Store> store = co_await std::move(lookup);
+    if (!store)
+        co_return std::nullopt;
+    std::optional<OBUserEntity> row =
+        store->box<OBUserEntity>().query(OBUserEntity_::userId.equals(userId)).build().findFirst();
+    if (!row)
+        co_return std::nullopt;
+    const std::shared_ptr<zorv::UserEntity> user = zorv::userEntityFromOB(*row);
+    auto read = StoreNotices::current().zorvEncryptionKey();
+    const std::optional<QString> key = co_await std::move(read);
+    if (user->userAccount) {
+        decryptSecret(user->userAccount->password, key);
+        decryptSecret(user->userAccount->securityKey, key);
+    }
+    if (user->userSecurity)
+        decryptSecret(user->userSecurity->securityKey, key);
+    std::optional<zorv::UserEntity> out = *user;
+    co_return out;
+}
+
 } // namespace
+
+QCoro::Task<std::optional<zorv::ZorvVault>> ZorvCache::getZorvVault(QString vaultId, std::optional<QString> appId) {
+    auto lookup = storeOf(std::move(appId));
+    std::shared_ptr<Store> store = co_await std::move(lookup);
+    if (!store)
+        co_return std::nullopt;
+    std::optional<OBZorvVault> row =
+        store->box<OBZorvVault>().query(OBZorvVault_::vaultId.equals(vaultId)).build().findFirst();
+    if (!row)
+        co_return std::nullopt;
+    std::optional<zorv::ZorvVault> out = *zorv::zorvVaultFromOB(*row);
+    co_return out;
+}
+
+QCoro::Task<QList<zorv::ZorvVault>> ZorvCache::getAllZorvVaults(std::optional<QString> appId) {
+    auto lookup = storeOf(std::move(appId));
+    std::shared_ptr<Store> store = co_await std::move(lookup);
+    QList<zorv::ZorvVault> out;
+    if (!store)
+        co_return out;
+    for (OBZorvVault& row : store->box<OBZorvVault>().getAll())
+        out.append(*zorv::zorvVaultFromOB(row));
+    co_return out;
+}
+
+QCoro::Task<std::optional<zorv::UserEntity>> ZorvCache::getUserEntity(std::optional<QString> userId) {
+    auto read = readUserEntity(userId.value_or(QString()));
+    std::optional<zorv::UserEntity> user = co_await std::move(read);
+    co_return user;
+}
+
+QCoro::Task<std::optional<zorv::UserEntity>> ZorvCache::getUserEntityById(std::optional<QString> userId) {
+    if (!userId)
+        co_return std::nullopt;
+    auto read = readUserEntity(*userId);
+    std::optional<zorv::UserEntity> user = co_await std::move(read);
+    co_return user;
+}
+
+QCoro::Task<std::optional<zorv::ZorvAccountInfoEntity>> ZorvCache::getZorvUserById(std::optional<QString> userId) {
+    auto lookup = storeOf(std::nullopt);
+    std::shared_ptr<Store> store = co_await std::move(lookup);
+    if (!store)
+        co_return std::nullopt;
+    std::optional<OBZorvAccountInfoEntity> row =
+        store->box<OBZorvAccountInfoEntity>()
+            .query(OBZorvAccountInfoEntity_::userId.equals(userId.value_or(QString())))
+            .build()
+            .findFirst();
+    if (!row)
+        co_return std::nullopt;
+    std::optional<zorv::ZorvAccountInfoEntity> out = zorv::zorvAccountInfoEntityFromOB(*row);
+    co_return out;
+}
+
+QCoro::Task<std::optional<zorv::DataSourceSettings>> ZorvCache::getDataSourceSettings(std::optional<QString> appId) {
+    auto lookup = storeOf(std::move(appId));
+    std::shared_ptr<Store> store = co_await std::move(lookup);
+    if (!store)
+        co_return std::nullopt;
+    std::vector<OBDataSourceSettings> rows = store->box<OBDataSourceSettings>().getAll();
+    if (rows.empty())
+        co_return std::nullopt;
+    std::optional<zorv::DataSourceSettings> out = zorv::dataSourceSettingsFromOB(rows.front());
+    co_return out;
+}
 
 QCoro::Task<void> ZorvCache::putZorvVaults(QList<zorv::ZorvVault> vaults, std::optional<QString> appId) {
     auto lookup = storeOf(std::move(appId));

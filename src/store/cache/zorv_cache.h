@@ -32,6 +32,20 @@ public:
     static QCoro::Task<std::optional<zorv::UserWebSettingsModel>> getUserWebSettings(std::optional<QString> appId);
     // Skipped while the server forbids offline copies to the user.
     static QCoro::Task<void> putDataSourceSettings(zorv::DataSourceSettings settings);
+    // The first cached settings row of the store.
+    static QCoro::Task<std::optional<zorv::DataSourceSettings>> getDataSourceSettings(std::optional<QString> appId);
+
+    // The vault with exactly this id; its master password comes back as stored (the vault sign-in encrypted it).
+    static QCoro::Task<std::optional<zorv::ZorvVault>> getZorvVault(QString vaultId, std::optional<QString> appId);
+    // In store order; empty without a store.
+    static QCoro::Task<QList<zorv::ZorvVault>> getAllZorvVaults(std::optional<QString> appId);
+    // In the selected data source's store; a null id looks for the empty user id. The account's and the security
+    // part's secrets come back decrypted, as the empty text without the local server-data key.
+    static QCoro::Task<std::optional<zorv::UserEntity>> getUserEntity(std::optional<QString> userId);
+    // As getUserEntity, but none at once for a null id.
+    static QCoro::Task<std::optional<zorv::UserEntity>> getUserEntityById(std::optional<QString> userId);
+    // In the selected data source's store; a null id looks for the empty user id.
+    static QCoro::Task<std::optional<zorv::ZorvAccountInfoEntity>> getZorvUserById(std::optional<QString> userId);
     // Only an open store is touched.
     static void removeAdministrativePermissionsForApplication(const QString& appId);
 

@@ -1,5 +1,6 @@
 #include "store/service/local_database_service.h"
 
+#include "store/appdb/app_database.h"
 #include "store/cache/cloud_cache.h"
 #include "store/cache/entry_cache.h"
 #include "store/cache/zorv_cache.h"
@@ -157,6 +158,60 @@ QCoro::Task<std::optional<biz::SystemSettings>>
 LocalDatabaseService::getSystemSettings(std::optional<appdb::BusinessApplication> app) {
     auto read = CloudCache::getSystemSettings(app ? app->id : std::nullopt);
     std::optional<biz::SystemSettings> settings = co_await std::move(read);
+    co_return settings;
+}
+
+QCoro::Task<QList<CachedVaults>> LocalDatabaseService::getAllVaultsByApplication() {
+    auto read = CloudCache::getAllVaultsByApplication();
+    QList<CachedVaults> vaults = co_await std::move(read);
+    co_return vaults;
+}
+
+QCoro::Task<std::optional<zorv::ZorvVault>> LocalDatabaseService::getZorvVaultById(std::optional<QString> vaultId,
+                                                                                   std::optional<QString> appId) {
+    auto read = ZorvCache::getZorvVault(vaultId.value_or(QString()), std::move(appId));
+    std::optional<zorv::ZorvVault> vault = co_await std::move(read);
+    co_return vault;
+}
+
+QCoro::Task<QList<zorv::ZorvVault>> LocalDatabaseService::getAllZorvVaults(std::optional<QString> appId) {
+    auto read = ZorvCache::getAllZorvVaults(std::move(appId));
+    QList<zorv::ZorvVault> vaults = co_await std::move(read);
+    co_return vaults;
+}
+
+QCoro::Task<std::optional<zorv::UserEntity>> LocalDatabaseService::getUserEntity(std::optional<QString> userId) {
+    auto read = ZorvCache::getUserEntity(std::move(userId));
+    std::optional<zorv::UserEntity> user = co_await std::move(read);
+    co_return user;
+}
+
+QCoro::Task<std::optional<zorv::UserEntity>> LocalDatabaseService::getUserEntityById(std::optional<QString> userId) {
+    if (!userId)
+        co_return std::nullopt;
+    auto read = ZorvCache::getUserEntityById(std::move(userId));
+    std::optional<zorv::UserEntity> user = co_await std::move(read);
+    co_return user;
+}
+
+QCoro::Task<std::optional<zorv::ZorvAccountInfoEntity>>
+LocalDatabaseService::getZorvUserById(std::optional<QString> userId) {
+    if (!userId) {
+        appdb::AppDatabase db;
+        auto selectedTask = db.getSelectedApplicationContext();
+        const std::optional<appdb::SelectedApplicationContext> selected = co_await std::move(selectedTask);
+        if (selected)
+            userId = selected->userID;
+    }
+    auto read = ZorvCache::getZorvUserById(std::move(userId));
+    std::optional<zorv::ZorvAccountInfoEntity> info = co_await std::move(read);
+    co_return info;
+}
+
+QCoro::Task<std::optional<zorv::DataSourceSettings>>
+LocalDatabaseService::getDataSourceSettings(std::optional<appdb::ZorvApplication> zorvApplication) {
+    auto read = ZorvCache::getDataSourceSettings(zorvApplication ? zorvApplication->id : std::nullopt);
+    std::optional<zorv::DataSourceSettings> settings = co_await std::move(read);
     co_return settings;
 }
 

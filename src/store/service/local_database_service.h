@@ -1,8 +1,9 @@
 #pragma once
 
 #include "model/business/generated/all_records.h"
-#include "model/zorv/generated/zorv_vault.h"
+#include "model/zorv/generated/all_records.h"
 #include "store/appdb/application_rows.h"
+#include "store/cache/cached_vaults.h"
 
 #include <QCoro/QCoroTask>
 
@@ -54,6 +55,22 @@ public:
                                                std::optional<QString> appId);
     static QCoro::Task<std::optional<biz::SystemSettings>>
     getSystemSettings(std::optional<appdb::BusinessApplication> app);
+    // Every open store's cloud and server vaults, in the order the stores were opened.
+    static QCoro::Task<QList<CachedVaults>> getAllVaultsByApplication();
+
+    // ---- server vaults, user and settings ----
+    // A null vault id is looked up as the empty text.
+    static QCoro::Task<std::optional<zorv::ZorvVault>> getZorvVaultById(std::optional<QString> vaultId,
+                                                                        std::optional<QString> appId = std::nullopt);
+    static QCoro::Task<QList<zorv::ZorvVault>> getAllZorvVaults(std::optional<QString> appId);
+    static QCoro::Task<std::optional<zorv::UserEntity>> getUserEntity(std::optional<QString> userId);
+    // None without asking the store for a null id.
+    static QCoro::Task<std::optional<zorv::UserEntity>> getUserEntityById(std::optional<QString> userId);
+    // A null id stands for the selected context's user.
+    static QCoro::Task<std::optional<zorv::ZorvAccountInfoEntity>> getZorvUserById(std::optional<QString> userId);
+    // The settings cached in the given server's store, or in the selected data source's without one.
+    static QCoro::Task<std::optional<zorv::DataSourceSettings>>
+    getDataSourceSettings(std::optional<appdb::ZorvApplication> zorvApplication);
 
     // Whether a server can be shown from its cache at once: the application names its user, that user's account
     // information and user entity are cached in its store, and at least one server vault is.

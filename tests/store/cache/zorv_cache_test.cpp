@@ -1,8 +1,10 @@
 #include "cache_fixture.h"
 
+#include "store/cache/cloud_cache.h"
 #include "store/cache/entry_cache.h"
 #include "store/cache/zorv_cache.h"
 #include "store/cache/zorv_from.h"
+#include "store/service/local_database_service.h"
 
 namespace strovane::test {
 namespace {
@@ -76,6 +78,139 @@ TEST_F(ZorvCacheTest, UserEntityIsReplacedWholeWithItsSecretsEncrypted) {
     EXPECT_EQ(cache::decryptCachedSecret(account.password, cacheNotices_->zorvKey), "account-password");
     const OBUserSecurityEntity security = store_->box<OBUserSecurityEntity>().getAll().front();
     EXPECT_EQ(cache::decryptCachedSecret(security.securityKey, cacheNotices_->zorvKey), "security-key");
+}
+
+TEST_F(ZorvCacheTest, UserEntityReadsBackWithItsSecretsDecryptedOnlyWithTheKey) {
+    zorv::UserEntity user;
+    user.id = QStringLiteral("me");
+    user.userAccount->password = QStringLiteral("account-password");
+    user.userAccount->securityKey = QStringLiteral("account-key");
+    user.userAccount->email = QStringLiteral("me@example.com");
+    user.userSecurity->securityKey = QStringLiteral("security-key");
+    user.userSecurity->name = QStringLiteral("Me");
+    wait(ZorvCache::putUserEntity(user));
+
+    struct Case {
+        const char* name;
+        bool withKey;
+        QString password, accountKey, securityKey;
+    };
+    const QList<Case> cases = {{"with the key", true, QStringLiteral("account-password"), QStringLiteral("account-key"),
+                                QStringLiteral("security-key")},
+                               {"without the key", false, QString(), QString(), QString()}};
+    const std::optional<QString> key = cacheNotices_->zorvKey;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cacheNotices_->zorvKey = c.withKey ? key : std::nullopt;
+        for (auto* read : {&ZorvCache::getUserEntity, &ZorvCache::getUserEntityById}) {
+            const std::optional<zorv::UserEntity> back = wait(read(QStringLiteral("me")));
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->id, "me");
+            EXPECT_EQ(back->userAccount->email, "me@example.com");
+            EXPECT_EQ(back->userSecurity->name, "Me");
+            EXPECT_EQ(back->userAccount->password, c.password);
+            EXPECT_EQ(back->userAccount->securityKey, c.accountKey);
+            EXPECT_EQ(back->userSecurity->securityKey, c.securityKey);
+        }
+        const std::optional<zorv::UserEntity> viaFacade =
+            wait(LocalDatabaseService::getUserEntity(QStringLiteral("me")));
+        ASSERT_TRUE(viaFacade);
+        EXPECT_EQ(viaFacade->userAccount->password, c.password);
+    }
+    EXPECT_FALSE(wait(ZorvCache::getUserEntity(QStringLiteral("ME"))));
+    EXPECT_FALSE(wait(LocalDatabaseService::getUserEntityById(QStringLiteral("other"))));
+}
+
+TEST_F(ZorvCacheTest, NullUserIdsLookForTheEmptyIdOrGiveNone) {
+    wait(ZorvCache::putUserEntity(zorv::UserEntity())); // a user without an id is cached under the empty id
+    zorv::ZorvAccountInfoEntity anonymous;
+    wait(ZorvCache::putZorvUser(anonymous));
+    EXPECT_TRUE(wait(ZorvCache::getUserEntity(std::nullopt)));
+    EXPECT_FALSE(wait(ZorvCache::getUserEntityById(std::nullopt)));
+    EXPECT_FALSE(wait(LocalDatabaseService::getUserEntityById(std::nullopt)));
+    EXPECT_TRUE(wait(ZorvCache::getZorvUserById(std::nullopt)));
+    // The facade asks for the selected context's user ("me") instead, who is not cached.
+    EXPECT_FALSE(wait(LocalDatabaseService::getZorvUserById(std::nullopt)));
+}
+
+TEST_F(ZorvCacheTest, AccountInformationRoundTripsAndTheFacadeFallsBackToTheSelectedUser) {
+    zorv::ZorvAccountInfoEntity info;
+    info.userId = QStringLiteral("me");
+    info.authenticationType = 2;
+    wait(ZorvCache::putZorvUser(info));
+    const std::optional<zorv::ZorvAccountInfoEntity> back = wait(ZorvCache::getZorvUserById(QStringLiteral("me")));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->authenticationType, 2);
+    EXPECT_FALSE(wait(ZorvCache::getZorvUserById(QStringLiteral("someone"))));
+    const std::optional<zorv::ZorvAccountInfoEntity> selected =
+        wait(LocalDatabaseService::getZorvUserById(std::nullopt));
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(selected->userId, "me");
+}
+
+TEST_F(ZorvCacheTest, ServerVaultsReadBackByExactIdAndPerStore) {
+    EXPECT_TRUE(wait(ZorvCache::getAllZorvVaults(std::nullopt)).isEmpty());
+    zorv::ZorvVault a = vault(QStringLiteral("a"), QStringLiteral("cipher-a"));
+    a.name = QStringLiteral("Alpha");
+    a.isAllowedOffline = true;
+    wait(ZorvCache::putZorvVaults({a, vault(QStringLiteral("b"))}, std::nullopt));
+
+    const std::optional<zorv::ZorvVault> back = wait(LocalDatabaseService::getZorvVaultById(QStringLiteral("a")));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->name, "Alpha");
+    EXPECT_EQ(back->isAllowedOffline, true);
+    EXPECT_EQ(back->masterPassword, "cipher-a"); // as the vault sign-in stored it
+    EXPECT_FALSE(wait(ZorvCache::getZorvVault(QStringLiteral("A"), std::nullopt)));
+    EXPECT_FALSE(wait(LocalDatabaseService::getZorvVaultById(std::nullopt)));
+    EXPECT_FALSE(wait(ZorvCache::getZorvVault(QStringLiteral("a"), QStringLiteral("not-open"))));
+    EXPECT_TRUE(wait(ZorvCache::getAllZorvVaults(QStringLiteral("not-open"))).isEmpty());
+
+    QStringList ids;
+    for (const zorv::ZorvVault& v : wait(LocalDatabaseService::getAllZorvVaults(QStringLiteral("app1"))))
+        ids.append(v.id.value_or(QString()));
+    EXPECT_EQ(ids, QStringList({"a", "b"}));
+
+    biz::Vault cloud;
+    cloud.id = QStringLiteral("c");
+    wait(CloudCache::putVault(cloud, std::nullopt));
+    wait(ObjectBoxService::openObjectBoxStore(QStringLiteral("app2")));
+    const QList<CachedVaults> all = wait(LocalDatabaseService::getAllVaultsByApplication());
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0].appId, "app1");
+    ASSERT_EQ(all[0].cloudVaults.size(), 1);
+    EXPECT_EQ(all[0].cloudVaults[0].id, "c");
+    EXPECT_EQ(all[0].serverVaults.size(), 2);
+    EXPECT_EQ(all[1].appId, "app2");
+    EXPECT_TRUE(all[1].cloudVaults.isEmpty() && all[1].serverVaults.isEmpty());
+}
+
+TEST_F(ZorvCacheTest, DataSourceSettingsReadBackFromTheGivenServersStore) {
+    EXPECT_FALSE(wait(ZorvCache::getDataSourceSettings(std::nullopt)));
+    zorv::DataSourceSettings settings;
+    settings.dbid = QStringLiteral("db");
+    settings.offlineModeExpiration = 30;
+    wait(ZorvCache::putDataSourceSettings(settings));
+
+    appdb::ZorvApplication server;
+    server.id = QStringLiteral("app1");
+    appdb::ZorvApplication closed;
+    closed.id = QStringLiteral("not-open");
+    struct Case {
+        const char* name;
+        std::optional<appdb::ZorvApplication> app;
+        bool found;
+    };
+    for (const Case& c : QList<Case>{{"the server", server, true},
+                                     {"no server: the selected one", std::nullopt, true},
+                                     {"a server without open store", closed, false}}) {
+        SCOPED_TRACE(c.name);
+        const std::optional<zorv::DataSourceSettings> back = wait(LocalDatabaseService::getDataSourceSettings(c.app));
+        ASSERT_EQ(back.has_value(), c.found);
+        if (back) {
+            EXPECT_EQ(back->dbid, "db");
+            EXPECT_EQ(back->offlineModeExpiration, 30);
+        }
+    }
 }
 
 TEST_F(ZorvCacheTest, DataSourceSettingsFollowTheOfflineGate) {
