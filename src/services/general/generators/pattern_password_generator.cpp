@@ -244,9 +244,10 @@ std::optional<QString> PatternPasswordGenerator::formatDate(const QString& forma
     return IcuDateFormat::format(moment, pattern, locale, utc);
 }
 
-std::optional<QString> PatternPasswordGenerator::resolveRandomToken(const QString& spec, PasswordCharSet& used) const {
-    const qsizetype colon = spec.indexOf(u':');
-    const QString countText = colon < 0 ? spec : spec.left(colon);
+std::optional<QString> PatternPasswordGenerator::resolveRandomToken(const QString& tokenBody,
+                                                                    PasswordCharSet& used) const {
+    const qsizetype colon = tokenBody.indexOf(u':');
+    const QString countText = colon < 0 ? tokenBody : tokenBody.left(colon);
     if (countText.isEmpty() ||
         !std::all_of(countText.begin(), countText.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return std::nullopt;
@@ -257,7 +258,7 @@ std::optional<QString> PatternPasswordGenerator::resolveRandomToken(const QStrin
     if (count == 0)
         return QString();
     PasswordCharSet set;
-    const QString chars = colon < 0 ? QString() : spec.mid(colon + 1);
+    const QString chars = colon < 0 ? QString() : tokenBody.mid(colon + 1);
     if (chars.isEmpty()) {
         set.addDefaults();
     } else {

@@ -61,7 +61,7 @@ private:
     void prepareCharSet(PasswordCharSet& set) const;
     std::optional<QString> resolveToken(const QString& token, const QDateTime& local, const QDateTime& utc,
                                         PasswordCharSet& used) const;
-    std::optional<QString> resolveRandomToken(const QString& spec, PasswordCharSet& used) const;
+    std::optional<QString> resolveRandomToken(const QString& tokenBody, PasswordCharSet& used) const;
     static std::optional<QString> formatDate(const QString& format, const QDateTime& moment, bool utc);
 };
 
