@@ -1,6 +1,7 @@
 #include "store/business/from_ob.h"
 
 #include "store/objectstore/box.h"
+#include "store/stored_enum.h"
 
 namespace strovane::biz {
 
@@ -12,20 +13,7 @@ std::optional<DateTime> date(const std::optional<QDateTime>& d) {
     return fromQDateTime(*d);
 }
 
-template <class E> E positionIn(qint64 stored, const char* what) {
-    const cm::EnumMeta& m = enumMeta(E{});
-    if (stored < 0 || stored >= m.count)
-        throw ReadError(ReadError::Kind::Argument,
-                        QStringLiteral("Invalid value: Not in inclusive range 0..%1: %2").arg(m.count - 1).arg(stored),
-                        QString::fromLatin1(what));
-    return static_cast<E>(m.codeAt(qint32(stored)));
-}
-
-template <class E> std::optional<E> positionIn(const std::optional<qint64>& stored, const char* what) {
-    if (!stored)
-        return std::nullopt;
-    return positionIn<E>(*stored, what);
-}
+using stored::positionIn;
 
 template <class T, class F> std::optional<T> related(obstore::ToOne<F>& relation, T (*convert)(F&)) {
     if (F* target = relation.target())

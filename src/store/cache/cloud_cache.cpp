@@ -2,6 +2,7 @@
 
 #include "store/appdb/app_database.h"
 #include "store/business/from_ob.h"
+#include "store/cache/cache_store.h"
 #include "store/cache/cloud_from.h"
 #include "store/cache/zorv_from.h"
 #include "store/objectstore/box.h"
@@ -14,18 +15,9 @@ namespace strovane {
 
 namespace {
 
+using cache::removeTarget;
+using cache::storeOf;
 using obstore::Store;
-
-QCoro::Task<std::shared_ptr<Store>> storeOf(std::optional<QString> appId) {
-    auto lookup = ObjectBoxService::getObjectBoxInstance(std::move(appId));
-    std::shared_ptr<Store> store = co_await std::move(lookup);
-    co_return store;
-}
-
-template <class T> void removeTarget(Store& store, const obstore::ToOneBase& link) {
-    if (link.targetId() != 0)
-        store.box<T>().remove(link.targetId());
-}
 
 void removeVaultPermissionsTree(Store& store, qint64 containerId) {
     if (containerId == 0)

@@ -2,6 +2,7 @@
 
 #include "model/connection/enum_meta.h"
 #include "store/objectstore/box.h"
+#include "store/stored_enum.h"
 
 #include <memory>
 
@@ -15,11 +16,7 @@ std::optional<QDateTime> date(const std::optional<cm::DateTime>& d) {
     return d->toQDateTime();
 }
 
-template <class E> std::optional<qint64> ordinal(const std::optional<E>& value) {
-    if (!value)
-        return std::nullopt;
-    return qint64(cm::indexOf(*value));
-}
+using stored::ordinal;
 
 QStringList texts(const std::optional<cm::TextList>& list) {
     QStringList out;

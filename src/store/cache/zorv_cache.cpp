@@ -1,6 +1,7 @@
 #include "store/cache/zorv_cache.h"
 
 #include "core/helpers/string_helper.h"
+#include "store/cache/cache_store.h"
 #include "store/cache/cloud_cache.h"
 #include "store/cache/entry_cache.h"
 #include "store/cache/zorv_from.h"
@@ -17,18 +18,9 @@ namespace strovane {
 
 namespace {
 
+using cache::removeTarget;
+using cache::storeOf;
 using obstore::Store;
-
-QCoro::Task<std::shared_ptr<Store>> storeOf(std::optional<QString> appId) {
-    auto lookup = ObjectBoxService::getObjectBoxInstance(std::move(appId));
-    std::shared_ptr<Store> store = co_await std::move(lookup);
-    co_return store;
-}
-
-template <class T> void removeTarget(Store& store, const obstore::ToOneBase& link) {
-    if (link.targetId() != 0)
-        store.box<T>().remove(link.targetId());
-}
 
 // The server forbids offline copies to the signed-in user with offline mode 0; without a user, security part or
 // custom security the cache is written.

@@ -8,6 +8,7 @@
 #include "model/connection/generated/shared_setting.h"
 #include "model/connection/read_error.h"
 #include "store/objectstore/box.h"
+#include "store/stored_enum.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -16,14 +17,7 @@ namespace strovane::cache {
 
 namespace {
 
-template <class E> qint64 ordinal(E value) {
-    return qint64(cm::indexOf(value));
-}
-template <class E> std::optional<qint64> ordinal(const std::optional<E>& value) {
-    if (!value)
-        return std::nullopt;
-    return ordinal(*value);
-}
+using stored::ordinal;
 
 QString text(const std::optional<QString>& value) {
     return value.value_or(QString());

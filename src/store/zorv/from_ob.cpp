@@ -3,6 +3,7 @@
 #include "model/connection/generated/root_connection.h"
 #include "model/connection/generated/shared_setting.h"
 #include "store/objectstore/box.h"
+#include "store/stored_enum.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,20 +13,7 @@ namespace strovane::zorv {
 
 namespace {
 
-template <class E> E positionIn(qint64 stored, const char* what) {
-    const cm::EnumMeta& m = enumMeta(E{});
-    if (stored < 0 || stored >= m.count)
-        throw ReadError(ReadError::Kind::Argument,
-                        QStringLiteral("Invalid value: Not in inclusive range 0..%1: %2").arg(m.count - 1).arg(stored),
-                        QString::fromLatin1(what));
-    return static_cast<E>(m.codeAt(qint32(stored)));
-}
-
-template <class E> std::optional<E> positionIn(const std::optional<qint64>& stored, const char* what) {
-    if (!stored)
-        return std::nullopt;
-    return positionIn<E>(*stored, what);
-}
+using stored::positionIn;
 
 QString text(const QString& s) {
     return s;
