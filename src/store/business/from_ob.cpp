@@ -1,5 +1,6 @@
 #include "store/business/from_ob.h"
 
+#include "store/cached_permission_flags.h"
 #include "store/objectstore/box.h"
 #include "store/stored_enum.h"
 
@@ -49,35 +50,6 @@ ExpireBool expireBoolFromOB(obstore::ToOne<OBExpireBool>& relation) {
     }
     return b;
 }
-
-// The vault permission flags, in the order both the role and the permission records declare them.
-#define STROVANE_VAULT_PERMISSION_FLAGS(X)                                                                             \
-    X(viewVault)                                                                                                       \
-    X(manageVault)                                                                                                     \
-    X(addEntries)                                                                                                      \
-    X(editEntries)                                                                                                     \
-    X(deleteEntries)                                                                                                   \
-    X(restoreEntries)                                                                                                  \
-    X(executeEntries)                                                                                                  \
-    X(viewPassword)                                                                                                    \
-    X(viewPasswordHistory)                                                                                             \
-    X(clearHistory)                                                                                                    \
-    X(manageAttachments)                                                                                               \
-    X(manageDocumentation)                                                                                             \
-    X(viewEntryLogs)                                                                                                   \
-    X(viewEntryHistory)                                                                                                \
-    X(viewActivityLogs)                                                                                                \
-    X(viewDeletedEntries)                                                                                              \
-    X(exportEntries)                                                                                                   \
-    X(temporaryAccessApprover)                                                                                         \
-    X(viewSensitiveHistory)                                                                                            \
-    X(viewSensitive)                                                                                                   \
-    X(forceCheckin)                                                                                                    \
-    X(approveCheckout)                                                                                                 \
-    X(viewEntries)                                                                                                     \
-    X(viewRecordings)                                                                                                  \
-    X(editVPNSSHGatewayConfiguration)                                                                                  \
-    X(editSessionRecordingConfiguration)
 
 VaultPermissionRole vaultRoleFromOB(OBVaultPermissionRole& e) {
     VaultPermissionRole r;

@@ -1,6 +1,7 @@
 #include "store/cache/cloud_from.h"
 
 #include "model/connection/enum_meta.h"
+#include "store/cached_permission_flags.h"
 #include "store/objectstore/box.h"
 #include "store/stored_enum.h"
 
@@ -43,35 +44,6 @@ OBExpireBool expireBoolFrom(const std::optional<biz::ExpireBool>& grant) {
     }
     return b;
 }
-
-// The vault permission flags, in the order both the role and the permission rows declare them.
-#define STROVANE_VAULT_FLAGS(X)                                                                                        \
-    X(viewVault)                                                                                                       \
-    X(manageVault)                                                                                                     \
-    X(addEntries)                                                                                                      \
-    X(editEntries)                                                                                                     \
-    X(deleteEntries)                                                                                                   \
-    X(restoreEntries)                                                                                                  \
-    X(executeEntries)                                                                                                  \
-    X(viewPassword)                                                                                                    \
-    X(viewPasswordHistory)                                                                                             \
-    X(clearHistory)                                                                                                    \
-    X(manageAttachments)                                                                                               \
-    X(manageDocumentation)                                                                                             \
-    X(viewEntryLogs)                                                                                                   \
-    X(viewEntryHistory)                                                                                                \
-    X(viewActivityLogs)                                                                                                \
-    X(viewDeletedEntries)                                                                                              \
-    X(exportEntries)                                                                                                   \
-    X(temporaryAccessApprover)                                                                                         \
-    X(viewSensitiveHistory)                                                                                            \
-    X(viewSensitive)                                                                                                   \
-    X(forceCheckin)                                                                                                    \
-    X(approveCheckout)                                                                                                 \
-    X(viewEntries)                                                                                                     \
-    X(viewRecordings)                                                                                                  \
-    X(editVPNSSHGatewayConfiguration)                                                                                  \
-    X(editSessionRecordingConfiguration)
 
 // The entry permission flags the cache keeps, in row order.
 #define STROVANE_ENTRY_FLAGS(X)                                                                                        \
@@ -272,7 +244,7 @@ OBVaultPermissionRole obVaultPermissionRoleFrom(const biz::VaultPermissionRole& 
     OBVaultPermissionRole row;
     row.roleId = role.roleId;
 #define STROVANE_COPY(flag) row.flag = flagOf(role.flag);
-    STROVANE_VAULT_FLAGS(STROVANE_COPY)
+    STROVANE_VAULT_PERMISSION_FLAGS(STROVANE_COPY)
 #undef STROVANE_COPY
     return row;
 }
@@ -280,7 +252,7 @@ OBVaultPermissionRole obVaultPermissionRoleFrom(const biz::VaultPermissionRole& 
 OBVaultPermission obVaultPermissionFrom(const biz::VaultPermission& permission) {
     OBVaultPermission row;
 #define STROVANE_COPY(flag) row.flag = flagOf(permission.flag);
-    STROVANE_VAULT_FLAGS(STROVANE_COPY)
+    STROVANE_VAULT_PERMISSION_FLAGS(STROVANE_COPY)
 #undef STROVANE_COPY
     return row;
 }
