@@ -277,6 +277,12 @@ TEST(HttpClientTimeoutTest, SilentTlsPeerHitsTheConnectTimeout) {
     spinUntil([&] { return *running.done; });
     ASSERT_TRUE(running.outcome->failure);
     EXPECT_EQ(running.outcome->failure->kind, FailureKind::connectionTimeout);
+    // The aborted handshake's socket is deleted later: let that happen while the server still exists.
+    client.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (int i = 0; i < 50; ++i) {
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST(HttpClientTimeoutTest, ReceiveTimeoutRestartsOnEveryChunk) {
