@@ -15,6 +15,7 @@
 #include "core/policy/policy_manager.h"
 #include "core/prefs/shared_preferences.h"
 #include "core/prefs/shared_preferences_provider.h"
+#include "core/rx/change_notifier.h"
 #include "core/rx/provider_container.h"
 #include "core/rx/ref_holder.h"
 #include "core/secure_storage/strovane_secure_storage.h"
@@ -24,8 +25,13 @@
 #include "platform/local_auth/local_auth_facility.h"
 #include "platform/windowing/monitor.h"
 #include "services/app/app_utils.h"
+#include "services/zorv/zorv_local_cache.h"
+#include "state/app/app_store_notices.h"
+#include "state/client/business_user_services.h"
+#include "state/client/user_model.h"
 #include "store/service/local_stores_startup.h"
 #include "store/service/object_box_service.h"
+#include "store/service/offline_notifier.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -51,6 +57,12 @@ Startup::~Startup() {
     if (storesOpening_) {
         QCoro::waitFor(std::move(*storesOpening_));
         QCoro::waitFor(ObjectBoxService::closeAll());
+    }
+    if (notifiers_) {
+        // The stores and server services stop asking the models before the models go.
+        zorv::ZorvLocalCache::install(nullptr);
+        StoreNotices::install(nullptr);
+        notifiers_.reset();
     }
     container_.reset();
     if (processState().preferences == preferences_.get())
@@ -143,6 +155,15 @@ bool Startup::startMainWindow() {
     } catch (const std::exception& e) {
         LogHelper::writeInLog(QStringLiteral("Could not prepare the local keys: ") + QString::fromUtf8(e.what()));
     }
+    // The main window's shared models; the local stores and the server services reach the offline state, the
+    // signed-in users and the cache through them.
+    notifiers_ = std::make_unique<rx::ChangeNotifierRegistry>();
+    OfflineNotifier& offline = notifiers_->add<OfflineNotifier>();
+    UserModel& users =
+        notifiers_->add<UserModel>(std::make_shared<BusinessUserService>(), std::make_shared<CachedUserModelStore>());
+    notifiers_->add<GroupModel>(std::make_shared<BusinessGroupService>());
+    StoreNotices::install(std::make_shared<AppStoreNotices>(&offline, &users));
+    zorv::ZorvLocalCache::install(std::make_shared<zorv::ZorvOfflineCache>());
     // The offline cache opens in the background (global store, then every configured data source) and closes
     // with the process; the task logs its own failures.
     storesOpening_.emplace(openLocalStoresAtStartup());
@@ -162,6 +183,7 @@ bool Startup::startMainWindow() {
         w->raise();
         w->activateWindow();
     });
+    notifiers_->attachTo(window.get());
     window_ = std::move(window);
     wireMainWindowExit();
     return true;

@@ -16,8 +16,9 @@ class AppExit;
 class SharedPreferences;
 class SingleInstance;
 namespace rx {
+class ChangeNotifierRegistry;
 class ProviderContainer;
-}
+} // namespace rx
 
 // Values that start-up fills once per process and other code reads.
 struct ProcessState {
@@ -59,6 +60,8 @@ private:
     std::shared_ptr<SharedPreferences> preferences_;
     // This window's provider container; RefHolder hands it to code outside the widget tree.
     std::unique_ptr<rx::ProviderContainer> container_;
+    // The main window's shared models (offline state, cloud users and groups).
+    std::unique_ptr<rx::ChangeNotifierRegistry> notifiers_;
     std::unique_ptr<SingleInstance> singleInstance_;
     std::unique_ptr<QWidget> window_;
     // The main window's process opens the offline cache and closes it when start-up goes.

@@ -3,10 +3,14 @@
 #include "core/app/package_info.h"
 #include "core/async/shared_result.h"
 #include "core/helpers/string_helper.h"
+#include "core/i18n/app_localizations.h"
 #include "core/log/log_helper.h"
 #include "core/prefs/shared_preferences.h"
+#include "core/secure_storage/strovane_secure_storage.h"
 #include "core/time/clock.h"
+#include "platform/local_auth/local_auth_facility.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCryptographicHash>
 #include <QHostInfo>
 #include <QJsonDocument>
@@ -278,6 +282,52 @@ bool AppUtils::shouldShowReleaseNoteBanner(const SharedPreferences& preferences,
 
 void AppUtils::resetCurrentStrovaneVersion(SharedPreferences& preferences) {
     preferences.remove(QLatin1String(strovaneVersionKey));
+}
+
+MissingBusinessContextException::MissingBusinessContextException(const QString& applicationId)
+    : std::runtime_error("No organisation key for the data source " + applicationId.toStdString()),
+      applicationId_(applicationId) {}
+
+StoredOrganisationKeys::StoredOrganisationKeys(std::function<std::optional<QString>()> currentApplicationId)
+    : currentApplicationId_(std::move(currentApplicationId)) {}
+
+QByteArray StoredOrganisationKeys::getEncryptionKey() {
+    const std::optional<QString> id = currentApplicationId_ ? currentApplicationId_() : std::nullopt;
+    if (!id || id->isEmpty())
+        throw MissingBusinessContextException(QString());
+    return keyOf(*id);
+}
+
+QByteArray StoredOrganisationKeys::keyOf(const QString& applicationId) {
+    const std::optional<QString> stored = StrovaneSecureStorage().read(QStringLiteral("company-key-") + applicationId);
+    const QByteArray key = stored ? QByteArray::fromBase64(stored->toLatin1()) : QByteArray();
+    if (key.isEmpty()) {
+        LogHelper::writeInLog(QStringLiteral("Missing encryption key for application ") + applicationId +
+                                  QLatin1Char('.'),
+                              LogLevel::warning);
+        throw MissingBusinessContextException(applicationId);
+    }
+    return key;
+}
+
+QCoro::Task<bool> AppUtils::validateBiometricLock(std::optional<bool> requested, LocalAuthFacility& auth) {
+    if (!requested.value_or(false) || !auth.isDeviceSupported())
+        co_return false;
+    const std::shared_ptr<const AppLocalizations> texts = AppLocalizations::current();
+    const QString reason = texts ? texts->translate(QStringLiteral("WindowsHello")) : QStringLiteral("WindowsHello");
+    try {
+        QFuture<bool> prompt = auth.authenticate(reason);
+        const bool passed = co_await prompt;
+        co_return passed;
+    } catch (const std::exception& e) {
+        LogHelper::writeInLog(QStringLiteral("Error while trying to authenticate user with Windows Hello ") +
+                              QString::fromUtf8(e.what()));
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> AppUtils::isDesktopLocalAuthEnabled(LocalAuthFacility& auth) {
+    co_return auth.isDeviceSupported();
 }
 
 std::optional<QString> AppUtils::getVandryHash(OrganisationKeySource& keys) {

@@ -20,6 +20,7 @@
 namespace strovane {
 
 class Clock;
+class LocalAuthFacility;
 class SharedPreferences;
 
 // The application lock state that screens watch; it re-reads the stored locking options when told.
@@ -36,6 +37,29 @@ public:
     virtual ~OrganisationKeySource() = default;
     // Throws when there is no current cloud data source or it has no key.
     virtual QByteArray getEncryptionKey() = 0;
+};
+
+// Raised when the current cloud data source has no organisation key, or there is no current cloud data source.
+class MissingBusinessContextException : public std::runtime_error {
+public:
+    explicit MissingBusinessContextException(const QString& applicationId);
+    const QString& applicationId() const { return applicationId_; }
+
+private:
+    QString applicationId_;
+};
+
+// The organisation keys kept in the secure storage ("company-key-" + data source id, Base64).
+class StoredOrganisationKeys : public OrganisationKeySource {
+public:
+    // `currentApplicationId` names the current cloud data source, or none.
+    explicit StoredOrganisationKeys(std::function<std::optional<QString>()> currentApplicationId);
+    QByteArray getEncryptionKey() override;
+    // The key of a given data source; throws MissingBusinessContextException without one.
+    static QByteArray keyOf(const QString& applicationId);
+
+private:
+    std::function<std::optional<QString>()> currentApplicationId_;
 };
 
 // Opening an address in the system browser.
@@ -94,6 +118,11 @@ public:
     // The last 5 bytes of the SHA-256 of the 32-byte organisation key, as Base64; none for a key of another size.
     static std::optional<QString> getVandryHash(OrganisationKeySource& keys);
     static QString getDesktopPreferredLanguage() { return QStringLiteral("en_US"); }
+    // False unless `requested` is true; otherwise whether the user passes the device's local authentication prompt
+    // (a failed or cancelled prompt is false).
+    static QCoro::Task<bool> validateBiometricLock(std::optional<bool> requested, LocalAuthFacility& auth);
+    // Whether the device offers local (biometric) authentication.
+    static QCoro::Task<bool> isDesktopLocalAuthEnabled(LocalAuthFacility& auth);
     // Throws std::runtime_error("Could not launch <address>") when the address cannot be opened.
     static void openUrl(const QString& address, UrlLauncher& launcher);
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the server services need of a server data source's offline cache. The local stores fill it in (the
-// cached server records are converted there); until then it keeps nothing, so every read falls through to
-// the server and reads that need the cache give their neutral values.
+// What the server services need of a server data source's offline cache. This base keeps nothing, so every read
+// falls through to the server and reads that need the cache give their neutral values; `ZorvOfflineCache` answers
+// from the local stores and is installed at start-up.
 
 #include "model/zorv/generated/data_source_settings.h"
 #include "model/zorv/generated/partial_connection_model.h"
@@ -65,6 +65,24 @@ public:
 
     static ZorvLocalCache& current();
     static void install(std::shared_ptr<ZorvLocalCache> cache);
+};
+
+// The server data source's cache in its object store.
+class ZorvOfflineCache : public ZorvLocalCache {
+public:
+    QCoro::Task<std::optional<DataSourceSettings>> getDataSourceSettings(QString appId) override;
+    QCoro::Task<void> putDataSourceSettings(QString appId, DataSourceSettings settings) override;
+    QCoro::Task<std::optional<ZorvAccountInfoEntity>> getZorvUserById(std::optional<QString> userId,
+                                                                      std::optional<QString> appId) override;
+    QCoro::Task<std::optional<ZorvVault>> getVaultById(QString vaultId, std::optional<QString> appId) override;
+    QCoro::Task<void> putVault(ZorvVault vault, std::optional<QString> appId, bool updateMasterPassword) override;
+    QCoro::Task<std::shared_ptr<PartialConnectionModel>>
+    getPartialConnectionTree(QString vaultId, std::optional<QString> appId) override;
+    QCoro::Task<void> putPartialConnection(QString vaultId, std::shared_ptr<PartialConnectionModel> tree,
+                                           std::optional<QString> appId) override;
+    QCoro::Task<bool> deletePartialConnectionTree(QString vaultId, std::optional<QString> appId) override;
+    QCoro::Task<void> deleteEntriesAndChildren(QString vaultId, QStringList entryIds,
+                                               std::optional<QString> appId) override;
 };
 
 } // namespace strovane::zorv

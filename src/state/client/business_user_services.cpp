@@ -3,6 +3,8 @@
 #include "core/helpers/string_helper.h"
 #include "core/log/log_helper.h"
 #include "services/business/user_history_service.h"
+#include "store/service/local_database_service.h"
+#include "store/store_notices.h"
 
 #include <QJsonArray>
 #include <QUrl>
@@ -31,7 +33,27 @@ template <class T> std::optional<T> readOne(const QJsonValue& value, const char*
     }
 }
 
+bool cloudReadsOffline() {
+    return StoreNotices::current().isOfflineFor(false, std::nullopt);
+}
+
+QCoro::Task<void> writeUserInBackground(biz::AuthenticatedUser user) {
+    try {
+        auto put = LocalDatabaseService::putUser(std::move(user));
+        co_await std::move(put);
+    } catch (const std::exception&) {
+    }
+}
+
 } // namespace
+
+bool CachedUserModelStore::isOffline() const {
+    return cloudReadsOffline();
+}
+
+void CachedUserModelStore::putUser(const biz::AuthenticatedUser& user) {
+    writeUserInBackground(user);
+}
 
 QCoro::Task<SharedAuthenticatedUser>
 BusinessUserService::getCurrentUser(std::optional<QString> userId, bool forceGetUser,
@@ -40,6 +62,16 @@ BusinessUserService::getCurrentUser(std::optional<QString> userId, bool forceGet
         // A copy: a returned member would be moved out of.
         SharedAuthenticatedUser remembered = remembered_;
         co_return remembered;
+    }
+    const bool offline = cloudReadsOffline();
+    if (offline || !forceGetUser) {
+        auto read = LocalDatabaseService::getUserById(userId);
+        const std::optional<biz::AuthenticatedUser> cached = co_await std::move(read);
+        remembered_ = cached ? std::make_shared<biz::AuthenticatedUser>(*cached) : nullptr;
+        if (cached || !businessApp || offline) {
+            SharedAuthenticatedUser answer = remembered_;
+            co_return answer;
+        }
     }
     Target target;
     target.app = businessApp;

@@ -12,8 +12,9 @@ class BusinessUserService : public CloudUserService, public BusinessRequests {
 public:
     static constexpr const char* kBasePath = "/users";
 
-    // The remembered user unless forced or asked for a given user; otherwise "/users/current". A failed or
-    // unreadable answer gives none.
+    // The remembered user unless forced or asked for a given user. Otherwise, offline or unforced, the cached user of
+    // `userId` (none: the selected data source's user) becomes the remembered one and is answered when it exists,
+    // offline, or without an application to ask; else "/users/current". A failed or unreadable answer gives none.
     QCoro::Task<SharedAuthenticatedUser> getCurrentUser(std::optional<QString> userId, bool forceGetUser,
                                                         std::optional<BusinessApplicationInfo> businessApp) override;
     // 200: the users; another status whose body is the number 3: one missing element; else nothing.
@@ -23,6 +24,14 @@ public:
 
 private:
     SharedAuthenticatedUser remembered_;
+};
+
+// The user model's store: the offline state of the cloud reads and the cloud user cache.
+class CachedUserModelStore : public UserModelStore {
+public:
+    bool isOffline() const override;
+    // Started, not awaited: a failed write is logged by the cache and dropped.
+    void putUser(const biz::AuthenticatedUser& user) override;
 };
 
 // "/groups" of the current organisation: the groups on status 200, else none.

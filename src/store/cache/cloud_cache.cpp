@@ -168,16 +168,18 @@ QCoro::Task<void> CloudCache::putBusinessVaults(QList<biz::Vault> vaults) {
     std::shared_ptr<Store> store = co_await std::move(lookup);
     if (!store)
         co_return;
-    auto models = std::make_shared<QList<biz::Vault>>(std::move(vaults));
-    auto write = ObjectBoxService::putWithDbFullRecovery(store, [store, models] {
-        std::vector<OBVault> rows;
-        rows.reserve(size_t(models->size()));
-        for (const biz::Vault& vault : *models)
-            rows.push_back(listedVaultRow(vault));
-        store->write([&] {
-            removeVaultsInTx(*store, store->box<OBVault>().getAll());
+    // Plain models go to the store's worker thread; the rows are built there, so no entity crosses threads, and a
+    // retry after a full store builds fresh rows.
+    auto models = std::make_shared<const QList<biz::Vault>>(std::move(vaults));
+    auto write = ObjectBoxService::putWithDbFullRecoveryAsync(store, [store, models] {
+        return store->runInTransactionAsync([models](Store& s) {
+            std::vector<OBVault> rows;
+            rows.reserve(size_t(models->size()));
+            for (const biz::Vault& vault : *models)
+                rows.push_back(listedVaultRow(vault));
+            removeVaultsInTx(s, s.box<OBVault>().getAll());
             for (OBVault& row : rows)
-                store->box<OBVault>().put(row);
+                s.box<OBVault>().put(row);
         });
     });
     co_await std::move(write);

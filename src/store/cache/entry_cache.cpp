@@ -231,10 +231,14 @@ QCoro::Task<void> EntryCache::putEntries(std::optional<QString> vaultId, QList<s
         store->write([&] {
             removeEntriesForVault(*store, vault);
             // A row of the same entry cached under another vault is replaced too; its dependents go with it.
-            // Looked up one by one through the unique index: a vault's ids are many and the rows few.
+            // Looked up one by one through the unique index: a vault's ids are many and the rows few. Most ids
+            // have no row left once the vault's own rows are gone, so the index answers them before any query.
             std::vector<OBEntry> replaced;
             auto box = store->box<OBEntry>();
+            const quint32 entryIdIndex = OBEntry_::entryId.property().index->id;
             for (const QString& id : ids) {
+                if (store->indexLookup(entryIdIndex, obstore::Store::hashText(id.toUtf8())).empty())
+                    continue;
                 if (std::optional<OBEntry> row = box.query(OBEntry_::entryId.equals(id)).build().findFirst())
                     replaced.push_back(std::move(*row));
             }
@@ -299,8 +303,9 @@ QCoro::Task<bool> EntryCache::deleteEntryById(biz::Entry entry) {
     co_return removeEntriesByEntryIds(*store, {*entry.id}, entry.vaultId) > 0;
 }
 
-QCoro::Task<void> EntryCache::deleteEntriesAndChildren(QString vaultId, QStringList entryIds, QString appId) {
-    auto lookup = ObjectBoxService::getObjectBoxInstance(appId);
+QCoro::Task<void> EntryCache::deleteEntriesAndChildren(QString vaultId, QStringList entryIds,
+                                                       std::optional<QString> appId) {
+    auto lookup = ObjectBoxService::getObjectBoxInstance(std::move(appId));
     std::shared_ptr<Store> store = co_await std::move(lookup);
     if (!store || entryIds.isEmpty())
         co_return;

@@ -34,7 +34,8 @@ public:
     // True when at least one row of the entry (its id in its vault) was removed.
     static QCoro::Task<bool> deleteEntryById(biz::Entry entry);
     // Removes each entry with all its descendants in the vault, in one write transaction.
-    static QCoro::Task<void> deleteEntriesAndChildren(QString vaultId, QStringList entryIds, QString appId);
+    static QCoro::Task<void> deleteEntriesAndChildren(QString vaultId, QStringList entryIds,
+                                                      std::optional<QString> appId);
 
     // ---- inside the store ----
     // Removes the rows with their dependents (in a new write transaction unless `insideTransaction`); the number of

@@ -9,6 +9,7 @@
 #include "store/objectstore_gen/ob_query_fields.h"
 #include "store/service/object_box_service.h"
 #include "store/store_notices.h"
+#include "store/zorv/from_ob.h"
 
 #include <algorithm>
 #include <limits>
@@ -104,6 +105,8 @@ QCoro::Task<QList<LocalSearchHit>> LocalSearch::findZorvEntries(appdb::ZorvAppli
         hit.entry.data = key && hit.entry.data ? CryptoUtils::decryptData(*hit.entry.data, *key) : std::nullopt;
         hit.vaultId = vault->vaultId;
         hit.vaultName = vault->name.isEmpty() ? StoreNotices::current().privateVaultName() : vault->name;
+        hit.zorvVault = *zorv::zorvVaultFromOB(*vault);
+        hit.zorvVault->name = hit.vaultName;
         hits.append(std::move(hit));
     }
     co_return hits;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/business/generated/all_records.h"
+#include "model/zorv/generated/zorv_vault.h"
 #include "store/appdb/application_rows.h"
 #include "store/objectstore_gen/ob_entities.h"
 
@@ -22,6 +23,8 @@ struct LocalSearchHit {
     QString vaultName;
     // The cloud vault as cached; none for a server entry.
     std::optional<biz::Vault> cloudVault;
+    // The server vault as cached, named as shown; none for a cloud entry.
+    std::optional<zorv::ZorvVault> zorvVault;
 };
 
 // Finds cached entries of one data source by name while the data source cannot be asked: the entry's name and the

@@ -73,6 +73,29 @@ QCoro::Task<std::optional<zorv::UserEntity>> readUserEntity(QString userId) {
     co_return out;
 }
 
+void collectNodeIds(obstore::ToMany<OBPartialConnectionModel>& nodes, QStringList& ids) {
+    for (const auto& node : nodes.items()) {
+        ids.append(node->connectionId);
+        collectNodeIds(node->partialConnections, ids);
+    }
+}
+
+// The nodes' sensitive custom-field values back in the clear ("" without the key).
+void decryptNodeSecrets(const std::optional<QList<std::shared_ptr<zorv::PartialConnectionModel>>>& nodes,
+                        const cache::ZorvKey& key) {
+    if (!nodes)
+        return;
+    for (const auto& node : *nodes) {
+        if (!node)
+            continue;
+        for (QString* secret : {&node->customField1ValueSensitive, &node->customField2ValueSensitive,
+                                &node->customField3ValueSensitive, &node->customField4ValueSensitive,
+                                &node->customField5ValueSensitive})
+            *secret = cache::decryptCachedSecret(*secret, key);
+        decryptNodeSecrets(node->partialConnections, key);
+    }
+}
+
 } // namespace
 
 QCoro::Task<std::optional<zorv::ZorvVault>> ZorvCache::getZorvVault(QString vaultId, std::optional<QString> appId) {
@@ -113,8 +136,9 @@ QCoro::Task<std::optional<zorv::UserEntity>> ZorvCache::getUserEntityById(std::o
     co_return user;
 }
 
-QCoro::Task<std::optional<zorv::ZorvAccountInfoEntity>> ZorvCache::getZorvUserById(std::optional<QString> userId) {
-    auto lookup = storeOf(std::nullopt);
+QCoro::Task<std::optional<zorv::ZorvAccountInfoEntity>> ZorvCache::getZorvUserById(std::optional<QString> userId,
+                                                                                   std::optional<QString> appId) {
+    auto lookup = storeOf(std::move(appId));
     std::shared_ptr<Store> store = co_await std::move(lookup);
     if (!store)
         co_return std::nullopt;
@@ -245,8 +269,8 @@ QCoro::Task<std::optional<zorv::UserWebSettingsModel>> ZorvCache::getUserWebSett
     co_return zorv::UserWebSettingsModel::fromJson(decoded.toObject());
 }
 
-QCoro::Task<void> ZorvCache::putDataSourceSettings(zorv::DataSourceSettings settings) {
-    auto lookup = storeOf(std::nullopt);
+QCoro::Task<void> ZorvCache::putDataSourceSettings(zorv::DataSourceSettings settings, std::optional<QString> appId) {
+    auto lookup = storeOf(std::move(appId));
     std::shared_ptr<Store> store = co_await std::move(lookup);
     if (!store)
         co_return;
@@ -265,6 +289,89 @@ QCoro::Task<void> ZorvCache::putDataSourceSettings(zorv::DataSourceSettings sett
         });
     });
     co_await std::move(write);
+}
+
+QCoro::Task<void> ZorvCache::putPartialConnection(zorv::PartialConnectionModelCollection tree,
+                                                  std::optional<QString> appId) {
+    auto gate = offlineCachingAllowed();
+    const bool allowed = co_await std::move(gate);
+    if (!allowed)
+        co_return;
+    auto lookup = storeOf(std::move(appId));
+    std::shared_ptr<Store> store = co_await std::move(lookup);
+    if (!store)
+        co_return;
+    auto read = StoreNotices::current().zorvEncryptionKey();
+    const std::optional<QString> key = co_await std::move(read);
+    auto model = std::make_shared<zorv::PartialConnectionModelCollection>(std::move(tree));
+    auto write = ObjectBoxService::putWithDbFullRecovery(store, [store, model, key] {
+        // Built inside the write so that a retry after a full store gets fresh rows without ids.
+        std::shared_ptr<OBPartialConnectionModelCollection> row =
+            cache::obPartialConnectionModelCollectionFrom(*model, key);
+        store->write([&] {
+            // The rows that hung off the replaced root and nodes would otherwise stay for good.
+            removeTreeRootsInTx(*store, store->box<OBPartialConnectionModelCollection>()
+                                            .query(OBPartialConnectionModelCollection_::partialConnectionId.equals(
+                                                row->partialConnectionId))
+                                            .build()
+                                            .find());
+            QStringList nodeIds;
+            collectNodeIds(row->partialConnections, nodeIds);
+            if (!nodeIds.isEmpty()) {
+                std::vector<OBPartialConnectionModel> replaced =
+                    store->box<OBPartialConnectionModel>()
+                        .query(OBPartialConnectionModel_::connectionId.oneOf(nodeIds))
+                        .build()
+                        .find();
+                removeTreeNodesInTx(*store, replaced);
+            }
+            store->box<OBPartialConnectionModelCollection>().put(*row);
+        });
+    });
+    co_await std::move(write);
+}
+
+QCoro::Task<std::shared_ptr<zorv::PartialConnectionModel>>
+ZorvCache::getPartialConnectionTree(std::optional<QString> vaultId, std::optional<QString> appId) {
+    auto lookup = storeOf(appId);
+    std::shared_ptr<Store> store = co_await std::move(lookup);
+    if (!store)
+        co_return std::shared_ptr<zorv::PartialConnectionModel>();
+    auto readSettings = getDataSourceSettings(appId);
+    const std::optional<zorv::DataSourceSettings> settings = co_await std::move(readSettings);
+    if (!settings)
+        co_return std::shared_ptr<zorv::PartialConnectionModel>();
+    const int days = ObjectBoxService::expirationDays(settings->offlineModeExpiration);
+    const QString id = vaultId.value_or(QString());
+    std::optional<OBPartialConnectionModelCollection> row =
+        store->box<OBPartialConnectionModelCollection>()
+            .query(OBPartialConnectionModelCollection_::repositoryId.equals(id))
+            .build()
+            .findFirst();
+    if (!row)
+        co_return std::shared_ptr<zorv::PartialConnectionModel>();
+    zorv::PartialConnectionModelCollection tree = zorv::partialConnectionModelCollectionFromOB(*row);
+    if (ObjectBoxService::isExpired(row->offlineCreationDate, days)) {
+        // By the stale root's own id: a root id that differs from the vault id would otherwise stay for good.
+        auto remove = deletePartialConnectionById(row->partialConnectionId, appId);
+        co_await std::move(remove);
+        co_return std::shared_ptr<zorv::PartialConnectionModel>();
+    }
+    auto readKey = StoreNotices::current().zorvEncryptionKey();
+    const std::optional<QString> key = co_await std::move(readKey);
+    decryptNodeSecrets(tree.partialConnections, key);
+    auto root = std::make_shared<zorv::PartialConnectionModel>();
+    root->connectionType = tree.connectionType;
+    root->id = tree.id;
+    root->name = tree.name;
+    root->checkOutMode = tree.checkOutMode;
+    root->checkOutCommentMode = tree.checkOutCommentMode;
+    root->partialConnections = tree.partialConnections;
+    root->repositoryId = tree.repositoryId;
+    root->root = tree.root;
+    root->permissions = tree.permissions;
+    root->summaryModel = tree.summaryModel;
+    co_return root;
 }
 
 void ZorvCache::removeAdministrativePermissionsForApplication(const QString& appId) {

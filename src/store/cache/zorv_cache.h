@@ -30,8 +30,10 @@ public:
     static QCoro::Task<void> putUserWebSettings(zorv::UserWebSettingsModel settings, std::optional<QString> appId);
     // None without a row or with an empty text; throws when the stored text is no JSON object.
     static QCoro::Task<std::optional<zorv::UserWebSettingsModel>> getUserWebSettings(std::optional<QString> appId);
-    // Skipped while the server forbids offline copies to the user.
-    static QCoro::Task<void> putDataSourceSettings(zorv::DataSourceSettings settings);
+    // Skipped while the server forbids offline copies to the user. Without an application id, in the selected data
+    // source's store.
+    static QCoro::Task<void> putDataSourceSettings(zorv::DataSourceSettings settings,
+                                                   std::optional<QString> appId = std::nullopt);
     // The first cached settings row of the store.
     static QCoro::Task<std::optional<zorv::DataSourceSettings>> getDataSourceSettings(std::optional<QString> appId);
 
@@ -44,12 +46,21 @@ public:
     static QCoro::Task<std::optional<zorv::UserEntity>> getUserEntity(std::optional<QString> userId);
     // As getUserEntity, but none at once for a null id.
     static QCoro::Task<std::optional<zorv::UserEntity>> getUserEntityById(std::optional<QString> userId);
-    // In the selected data source's store; a null id looks for the empty user id.
-    static QCoro::Task<std::optional<zorv::ZorvAccountInfoEntity>> getZorvUserById(std::optional<QString> userId);
+    // In the given (or else the selected) data source's store; a null id looks for the empty user id.
+    static QCoro::Task<std::optional<zorv::ZorvAccountInfoEntity>>
+    getZorvUserById(std::optional<QString> userId, std::optional<QString> appId = std::nullopt);
     // Only an open store is touched.
     static void removeAdministrativePermissionsForApplication(const QString& appId);
 
     // ---- vault trees ----
+    // Skipped while the server forbids offline copies to the user. Replaces the cached root and the nodes with the
+    // same ids, together with the rows that hung off them; other nodes of the vault stay.
+    static QCoro::Task<void> putPartialConnection(zorv::PartialConnectionModelCollection tree,
+                                                  std::optional<QString> appId);
+    // The vault's cached root node with its children, or null: without cached data-source settings, and for a tree
+    // older than the data source's offline expiration (which is removed then). A null vault id is the empty text.
+    static QCoro::Task<std::shared_ptr<zorv::PartialConnectionModel>>
+    getPartialConnectionTree(std::optional<QString> vaultId, std::optional<QString> appId);
     // True when exactly one tree root was removed (its nodes stay until their vault's rows go).
     static QCoro::Task<bool> deletePartialConnectionById(std::optional<QString> id, std::optional<QString> appId);
     // True when the vault had a cached tree; its root and nodes go in one write transaction.

@@ -51,62 +51,105 @@ QString decryptCachedSecret(const QString& stored, const ZorvKey& key) {
     return CryptoUtils::decryptData(stored, *key).value_or(QString());
 }
 
+// The fields that a tree node and the stored root keep under the same names and write the same way.
+template <class Row, class Model> void writeSharedNodeFields(Row& row, const Model& n, const ZorvKey& key) {
+    row.repositoryId = n.repositoryId;
+    row.attachmentCount = n.attachmentCount;
+    row.connectionSubType = n.connectionSubType;
+    row.connectionType = ordinal(n.connectionType);
+    row.domainOverrideType = ordinal(n.domainOverrideType);
+    row.userNameFormat = ordinal(n.userNameFormat);
+    row.customPort = n.customPort;
+    row.customDnsServer = n.customDnsServer;
+    row.undockMaximized = ordinal(n.undockMaximized);
+    row.templateSearchPathMode = ordinal(n.templateSearchPathMode);
+    row.automaticallyClose = n.automaticallyClose;
+    row.automaticallyCloseInterval = n.automaticallyCloseInterval;
+    row.excludeFromNotifications = n.excludeFromNotifications;
+    row.databaseId = n.databaseId;
+    row.description = n.description;
+    row.domain = n.domain;
+    row.expiration = n.expiration;
+    row.group = n.group;
+    row.groupName = n.groupName;
+    row.handbookCount = n.handbookCount;
+    row.image = n.image;
+    row.imageName = n.imageName;
+    row.customImageId = n.customImageId;
+    row.isExpired = n.isExpired;
+    row.isImageModified = n.isImageModified;
+    row.isSensitiveDataLoaded = n.isSensitiveDataLoaded.value_or(false);
+    row.isPrivate = n.isPrivate;
+    row.isVirtual = n.isVirtual;
+    row.keywords = n.keywords;
+    row.originalName = n.originalName;
+    row.originalId = n.originalId;
+    row.name = n.name;
+    // The cache keeps no password of a node.
+    row.password = QString();
+    row.sortPriority = n.sortPriority;
+    row.status = n.status;
+    row.statusLockedBy = n.statusLockedBy;
+    row.statusMessage = n.statusMessage;
+    row.typeId = n.typeId;
+    row.typeDescription = n.typeDescription;
+    row.userName = n.userName;
+    row.inventoryReportCount = n.inventoryReportCount;
+    row.createdBy = n.createdBy;
+    row.createdDate = n.createdDate;
+    row.modifiedBy = n.modifiedBy;
+    row.modifiedDate = n.modifiedDate;
+    row.checkOutMode = ordinal(n.checkOutMode);
+    row.checkOutCommentMode = ordinal(n.checkOutCommentMode);
+    row.isJumpHost = n.isJumpHost;
+    row.templateName = n.templateName;
+    row.displayMode = ordinal(n.displayMode);
+    row.displayMonitor = ordinal(n.displayMonitor);
+    row.displayVirtualDesktop = ordinal(n.displayVirtualDesktop);
+    if (n.templateGroup)
+        row.templateGroup = QStringList(n.templateGroup->begin(), n.templateGroup->end());
+    row.passwordPwnedUsage = ordinal(n.passwordPwnedUsage);
+    row.supportSessionRecording = n.supportSessionRecording.value_or(false);
+    row.resolvedCheckOutCommentMode = ordinal(n.resolvedCheckOutCommentMode);
+    row.resolvedCheckOutMode = ordinal(n.resolvedCheckOutMode);
+    row.resolvedAllowOffline = ordinal(n.resolvedAllowOffline);
+    row.resolvedSynchronizeDocumentToOfflineMode = ordinal(n.resolvedSynchronizeDocumentToOfflineMode);
+    row.resolvedTemporaryAccessMode = ordinal(n.resolvedTemporaryAccessMode);
+    row.riskyEvents = ordinal(n.riskyEvents);
+    row.sealState = ordinal(n.sealState);
+    row.resolvedCredentialConnectionId = n.resolvedCredentialConnectionId;
+    row.resolvedCredentialSourceMode = ordinal(n.resolvedCredentialSourceMode);
+    row.resolvedOtpCombineMode = ordinal(n.resolvedOtpCombineMode);
+    row.resolvedOtpCombineString = n.resolvedOtpCombineString;
+    row.customField1Value = n.customField1Value;
+    row.customField1ValueSensitive = encryptCachedSecret(n.customField1ValueSensitive, key);
+    row.customField2Value = n.customField2Value;
+    row.customField2ValueSensitive = encryptCachedSecret(n.customField2ValueSensitive, key);
+    row.customField3Value = n.customField3Value;
+    row.customField3ValueSensitive = encryptCachedSecret(n.customField3ValueSensitive, key);
+    row.customField4Value = n.customField4Value;
+    row.customField4ValueSensitive = encryptCachedSecret(n.customField4ValueSensitive, key);
+    row.customField5Value = n.customField5Value;
+    row.customField5ValueSensitive = encryptCachedSecret(n.customField5ValueSensitive, key);
+    if (n.allTags)
+        row.allTags = QStringList(n.allTags->begin(), n.allTags->end());
+    if (n.inheritedTagSources)
+        row.inheritedTagSourcesJson = jsonText(*n.inheritedTagSources);
+    if (n.root)
+        row.tagConfigurationMode = ordinal(n.root->tagConfigurationMode());
+    if (n.permissions)
+        row.permissionsJson = QString::fromUtf8(n.permissions->toJsonText());
+}
+
 std::shared_ptr<OBPartialConnectionModel> obPartialConnectionModelFrom(const zorv::PartialConnectionModel& n,
                                                                        const ZorvKey& key) {
     auto row = std::make_shared<OBPartialConnectionModel>(obstore::NoDefaultTargets{});
+    writeSharedNodeFields(*row, n, key);
     row->metaInformationData.setTarget(obPartialConnectionMetaInformationDataFrom(n.metaInformationData.get()));
     row->connectionId = n.id;
-    row->repositoryId = n.repositoryId;
-    row->attachmentCount = n.attachmentCount;
-    row->connectionSubType = n.connectionSubType;
-    row->connectionType = ordinal(n.connectionType);
-    row->domainOverrideType = ordinal(n.domainOverrideType);
-    row->userNameFormat = ordinal(n.userNameFormat);
-    row->customPort = n.customPort;
-    row->customDnsServer = n.customDnsServer;
-    row->undockMaximized = ordinal(n.undockMaximized);
-    row->templateSearchPathMode = ordinal(n.templateSearchPathMode);
-    row->automaticallyClose = n.automaticallyClose;
-    row->automaticallyCloseInterval = n.automaticallyCloseInterval;
-    row->excludeFromNotifications = n.excludeFromNotifications;
     if (n.data)
         row->data = jsonText(*n.data);
-    row->databaseId = n.databaseId;
-    row->description = n.description;
-    row->domain = n.domain;
-    row->expiration = n.expiration;
-    row->group = n.group;
-    row->groupName = n.groupName;
-    row->handbookCount = n.handbookCount;
     row->idString = n.id;
-    row->image = n.image;
-    row->imageName = n.imageName;
-    row->customImageId = n.customImageId;
-    row->isExpired = n.isExpired;
-    row->isImageModified = n.isImageModified;
-    row->isSensitiveDataLoaded = n.isSensitiveDataLoaded.value_or(false);
-    row->isPrivate = n.isPrivate;
-    row->isVirtual = n.isVirtual;
-    row->keywords = n.keywords;
-    row->originalName = n.originalName;
-    row->originalId = n.originalId;
-    row->name = n.name;
-    // The cache keeps no password of a node.
-    row->password = QString();
-    row->sortPriority = n.sortPriority;
-    row->status = n.status;
-    row->statusLockedBy = n.statusLockedBy;
-    row->statusMessage = n.statusMessage;
-    row->typeId = n.typeId;
-    row->typeDescription = n.typeDescription;
-    row->userName = n.userName;
-    row->inventoryReportCount = n.inventoryReportCount;
-    row->createdBy = n.createdBy;
-    row->createdDate = n.createdDate;
-    row->modifiedBy = n.modifiedBy;
-    row->modifiedDate = n.modifiedDate;
-    row->checkOutMode = ordinal(n.checkOutMode);
-    row->checkOutCommentMode = ordinal(n.checkOutCommentMode);
     row->minimumLengthCount = n.minimumLengthCount.value_or(0);
     row->minimumLowerCaseCount = n.minimumLowerCaseCount.value_or(0);
     row->minimumNumericCount = n.minimumNumericCount.value_or(0);
@@ -114,15 +157,6 @@ std::shared_ptr<OBPartialConnectionModel> obPartialConnectionModelFrom(const zor
     row->minimumUpperCaseCount = n.minimumUpperCaseCount.value_or(0);
     row->passwordTemplateId = n.passwordTemplateId;
     row->passwordValidationUsage = ordinal(n.passwordValidationUsage);
-    row->isJumpHost = n.isJumpHost;
-    row->templateName = n.templateName;
-    row->displayMode = ordinal(n.displayMode);
-    row->displayMonitor = ordinal(n.displayMonitor);
-    row->displayVirtualDesktop = ordinal(n.displayVirtualDesktop);
-    if (n.templateGroup)
-        row->templateGroup = QStringList(n.templateGroup->begin(), n.templateGroup->end());
-    row->passwordPwnedUsage = ordinal(n.passwordPwnedUsage);
-    row->supportSessionRecording = n.supportSessionRecording.value_or(false);
     row->accessRequestApprovedExpirationDate = n.accessRequestApprovedExpirationDate;
     row->accessRequestResolvedAuthorizerSetting = ordinal(n.accessRequestResolvedAuthorizerSetting);
     row->temporaryAccessMode = ordinal(n.temporaryAccessMode);
@@ -132,42 +166,12 @@ std::shared_ptr<OBPartialConnectionModel> obPartialConnectionModelFrom(const zor
     row->isSubscribed = n.isSubscribed;
     row->hasSubConnections = n.hasSubConnections;
     row->isFromTemplate = n.isFromTemplate;
-    row->resolvedCheckOutCommentMode = ordinal(n.resolvedCheckOutCommentMode);
-    row->resolvedCheckOutMode = ordinal(n.resolvedCheckOutMode);
-    row->resolvedAllowOffline = ordinal(n.resolvedAllowOffline);
-    row->resolvedSynchronizeDocumentToOfflineMode = ordinal(n.resolvedSynchronizeDocumentToOfflineMode);
-    row->resolvedTemporaryAccessMode = ordinal(n.resolvedTemporaryAccessMode);
-    row->riskyEvents = ordinal(n.riskyEvents);
-    row->sealState = ordinal(n.sealState);
-    row->resolvedCredentialConnectionId = n.resolvedCredentialConnectionId;
-    row->resolvedCredentialSourceMode = ordinal(n.resolvedCredentialSourceMode);
-    row->resolvedOtpCombineMode = ordinal(n.resolvedOtpCombineMode);
-    row->resolvedOtpCombineString = n.resolvedOtpCombineString;
-    row->customField1Value = n.customField1Value;
-    row->customField1ValueSensitive = encryptCachedSecret(n.customField1ValueSensitive, key);
-    row->customField2Value = n.customField2Value;
-    row->customField2ValueSensitive = encryptCachedSecret(n.customField2ValueSensitive, key);
-    row->customField3Value = n.customField3Value;
-    row->customField3ValueSensitive = encryptCachedSecret(n.customField3ValueSensitive, key);
-    row->customField4Value = n.customField4Value;
-    row->customField4ValueSensitive = encryptCachedSecret(n.customField4ValueSensitive, key);
-    row->customField5Value = n.customField5Value;
-    row->customField5ValueSensitive = encryptCachedSecret(n.customField5ValueSensitive, key);
     row->vpnApplication = ordinal(n.vpnApplication);
     row->pamLastHeartbeatSuccessful = n.pamLastHeartbeatSuccessful;
-    if (n.allTags)
-        row->allTags = QStringList(n.allTags->begin(), n.allTags->end());
-    if (n.inheritedTagSources)
-        row->inheritedTagSourcesJson = jsonText(*n.inheritedTagSources);
-    if (n.root)
-        row->tagConfigurationMode = ordinal(n.root->tagConfigurationMode());
     row->iconCacheDomain = n.iconCacheDomain;
     row->otpQrCodeApplicationName = n.otpQrCodeApplicationName;
     row->url = n.url;
-    if (n.permissions)
-        row->permissionsJson = QString::fromUtf8(n.permissions->toJsonText());
     row->parentId = n.parentId;
-
     if (n.partialConnections) {
         for (const auto& child : *n.partialConnections) {
             if (!child)
@@ -185,6 +189,28 @@ std::shared_ptr<OBPartialConnectionModel> obPartialConnectionModelFrom(const zor
     }
     if (n.summaryModel)
         row->summaryModel.setTarget(obSummaryModelFrom(*n.summaryModel));
+    return row;
+}
+
+std::shared_ptr<OBPartialConnectionModelCollection>
+obPartialConnectionModelCollectionFrom(const zorv::PartialConnectionModelCollection& tree, const ZorvKey& key) {
+    auto row = std::make_shared<OBPartialConnectionModelCollection>();
+    writeSharedNodeFields(*row, tree, key);
+    row->partialConnectionId = tree.id;
+    if (tree.data)
+        row->dataJson = jsonText(*tree.data);
+    row->parentId = tree.parentId;
+    if (tree.offlineCreationDate)
+        row->offlineCreationDate = tree.offlineCreationDate->toQDateTime();
+    if (tree.partialConnections) {
+        // Top-level nodes hang off the root row, not off a parent node.
+        for (const auto& child : *tree.partialConnections) {
+            if (child)
+                row->partialConnections.add(obPartialConnectionModelFrom(*child, key));
+        }
+    }
+    if (tree.summaryModel)
+        row->summaryModel.setTarget(obSummaryModelFrom(*tree.summaryModel));
     return row;
 }
 

@@ -26,6 +26,9 @@ QString decryptCachedSecret(const QString& stored, const ZorvKey& key);
 // row without owning it, so keep the returned row until it is put.
 std::shared_ptr<OBPartialConnectionModel> obPartialConnectionModelFrom(const zorv::PartialConnectionModel& node,
                                                                        const ZorvKey& key);
+// The stored root of a vault tree with every node below it, all new rows; the creation date is the tree's.
+std::shared_ptr<OBPartialConnectionModelCollection>
+obPartialConnectionModelCollectionFrom(const zorv::PartialConnectionModelCollection& tree, const ZorvKey& key);
 OBPartialConnectionMetaInformationData
 obPartialConnectionMetaInformationDataFrom(const zorv::PartialConnectionMetaInformationData* meta);
 OBConnectionStateInformationDetail

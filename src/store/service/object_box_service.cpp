@@ -272,10 +272,24 @@ bool ObjectBoxService::isDbFullException(const std::exception_ptr& error) {
     }
 }
 
+namespace {
+QCoro::Task<void> runNow(std::function<void()> write) {
+    write();
+    co_return;
+}
+} // namespace
+
 QCoro::Task<void> ObjectBoxService::putWithDbFullRecovery(std::shared_ptr<Store> store, std::function<void()> write) {
+    auto recovered = putWithDbFullRecoveryAsync(std::move(store), [write = std::move(write)] { return runNow(write); });
+    co_await std::move(recovered);
+}
+
+QCoro::Task<void> ObjectBoxService::putWithDbFullRecoveryAsync(std::shared_ptr<Store> store,
+                                                               std::function<QCoro::Task<void>()> write) {
     std::exception_ptr first;
     try {
-        write();
+        auto attempt = write();
+        co_await std::move(attempt);
         co_return;
     } catch (...) {
         first = std::current_exception();
@@ -288,7 +302,8 @@ QCoro::Task<void> ObjectBoxService::putWithDbFullRecovery(std::shared_ptr<Store>
                           errorText(first));
     try {
         cleanExpiredEntries(*store);
-        write();
+        auto retry = write();
+        co_await std::move(retry);
     } catch (...) {
         LogHelper::writeInLog(QStringLiteral("Write failed after DbFull cleanup: ") +
                               errorText(std::current_exception()));

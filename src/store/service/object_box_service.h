@@ -50,6 +50,9 @@ public:
     // Runs a write; a full store is cleaned of entries older than 30 days and the write tried once more. A second
     // failure shows "DeviceStorageIsFull" and is dropped; other errors are logged and reach the caller.
     static QCoro::Task<void> putWithDbFullRecovery(std::shared_ptr<obstore::Store> store, std::function<void()> write);
+    // The same for a write that runs elsewhere, such as the store's own worker thread.
+    static QCoro::Task<void> putWithDbFullRecoveryAsync(std::shared_ptr<obstore::Store> store,
+                                                        std::function<QCoro::Task<void>()> write);
     static bool isDbFullException(const std::exception_ptr& error);
     // Removes the cached entries (with their dependents) written more than 30 days ago.
     static void cleanExpiredEntries(obstore::Store& store);

@@ -1,7 +1,10 @@
 #include "core/prefs/shared_preferences.h"
+#include "core/secure_storage/strovane_secure_storage.h"
+#include "platform/local_auth/local_auth_facility.h"
 #include "services/app/app_utils.h"
 #include "support/fake_clock.h"
 #include "support/net_fakes.h"
+#include "support/temp_home.h"
 #include "support/wait.h"
 
 #include <QCoro/QCoroTimer>
@@ -226,6 +229,76 @@ struct RecordingLauncher : UrlLauncher {
     }
     QStringList opened;
 };
+
+TEST(AppUtilsOrganisationKeys, KeysComeFromTheSecureStorageOfTheCurrentDataSource) {
+    test::TempHome home;
+    const QByteArray key(32, 'k');
+    StrovaneSecureStorage().write(QStringLiteral("company-key-org1"), QString::fromLatin1(key.toBase64()));
+    StrovaneSecureStorage().write(QStringLiteral("company-key-emptied"), QString());
+    struct Case {
+        const char* name;
+        std::optional<QString> current;
+        bool found;
+    };
+    for (const Case& c : QList<Case>{{"the current organisation's key", QStringLiteral("org1"), true},
+                                     {"a key that was discarded", QStringLiteral("emptied"), false},
+                                     {"an organisation without key", QStringLiteral("org2"), false},
+                                     {"no current organisation", std::nullopt, false}}) {
+        SCOPED_TRACE(c.name);
+        StoredOrganisationKeys keys([&c] { return c.current; });
+        if (c.found) {
+            EXPECT_EQ(keys.getEncryptionKey(), key);
+            EXPECT_TRUE(AppUtils::getVandryHash(keys));
+        } else {
+            EXPECT_THROW(keys.getEncryptionKey(), MissingBusinessContextException);
+        }
+    }
+}
+
+// A local authentication prompt with a chosen outcome.
+class ScriptedLocalAuth : public LocalAuthFacility {
+public:
+    QList<BiometricType> availableBiometrics() override { return {}; }
+    bool isDeviceSupported() override { return supported; }
+    QFuture<bool> authenticate(const QString& reason) override {
+        ++prompts;
+        lastReason = reason;
+        if (fails)
+            return QtFuture::makeExceptionalFuture<bool>(std::make_exception_ptr(LocalAuthError("prompt broke")));
+        return QtFuture::makeReadyFuture(passes);
+    }
+    void stopAuthentication() override {}
+    bool supported = true;
+    bool passes = true;
+    bool fails = false;
+    int prompts = 0;
+    QString lastReason;
+};
+
+TEST(AppUtilsLocalAuth, BiometricLockIsValidatedOnlyWhenRequestedAndPassed) {
+    struct Case {
+        const char* name;
+        std::optional<bool> requested;
+        bool supported, passes, fails;
+        bool expected;
+        int prompts;
+    };
+    for (const Case& c : QList<Case>{{"not requested", false, true, true, false, false, 0},
+                                     {"requested as none", std::nullopt, true, true, false, false, 0},
+                                     {"passed", true, true, true, false, true, 1},
+                                     {"cancelled", true, true, false, false, false, 1},
+                                     {"the prompt fails", true, true, true, true, false, 1},
+                                     {"no device support", true, false, true, false, false, 0}}) {
+        SCOPED_TRACE(c.name);
+        ScriptedLocalAuth auth;
+        auth.supported = c.supported;
+        auth.passes = c.passes;
+        auth.fails = c.fails;
+        EXPECT_EQ(test::wait(AppUtils::validateBiometricLock(c.requested, auth)), c.expected);
+        EXPECT_EQ(auth.prompts, c.prompts);
+        EXPECT_EQ(test::wait(AppUtils::isDesktopLocalAuthEnabled(auth)), c.supported);
+    }
+}
 
 TEST(AppUtilsOpenUrl, OpensWhatTheSystemCanAndFailsOtherwise) {
     test::LogCapture log;

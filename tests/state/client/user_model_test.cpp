@@ -261,8 +261,10 @@ TEST_F(BusinessUserServiceTest, OneSharedCurrentUserFetchAgainstTheCloud) {
     answer("/api/users/current", 200, R"({"id":"me","name":"Me","vaultId":"v1"})");
     auto service = std::make_shared<BusinessUserService>();
     UserModel model(service, std::make_shared<MemoryUserStore>());
-    auto first = model.getCurrentUser();
-    auto second = model.getCurrentUser();
+    // With an organisation to ask, an uncached user is fetched.
+    const BusinessApplicationInfo app = apps->clouds.front();
+    auto first = model.getCurrentUser(app);
+    auto second = model.getCurrentUser(app);
     const SharedAuthenticatedUser a = test::wait(std::move(first));
     const SharedAuthenticatedUser b = test::wait(std::move(second));
     ASSERT_TRUE(a);

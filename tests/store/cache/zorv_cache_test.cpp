@@ -47,6 +47,35 @@ protected:
         EXPECT_EQ(count<OBConnectionStateInformationDetail>(), nodes / 2);
         EXPECT_EQ(count<OBSummaryModel>(), roots + nodes / 2);
     }
+    // A vault tree as the server sends it: a top-level folder holding one entry with a sensitive custom field.
+    zorv::PartialConnectionModelCollection serverTree(const QString& vaultId, const QString& rootId) {
+        auto leaf = std::make_shared<zorv::PartialConnectionModel>();
+        leaf->id = QStringLiteral("leaf");
+        leaf->name = QStringLiteral("Leaf");
+        leaf->repositoryId = vaultId;
+        leaf->customField1ValueSensitive = QStringLiteral("s3cret");
+        leaf->connectionStateInformationDetail = QList<std::shared_ptr<zorv::ConnectionStateInformationDetail>>{
+            std::make_shared<zorv::ConnectionStateInformationDetail>()};
+        auto folder = std::make_shared<zorv::PartialConnectionModel>();
+        folder->id = QStringLiteral("folder");
+        folder->name = QStringLiteral("Folder");
+        folder->repositoryId = vaultId;
+        folder->partialConnections = QList<std::shared_ptr<zorv::PartialConnectionModel>>{leaf};
+        zorv::PartialConnectionModelCollection tree;
+        tree.id = rootId;
+        tree.name = QStringLiteral("Root");
+        tree.repositoryId = vaultId;
+        tree.partialConnections = QList<std::shared_ptr<zorv::PartialConnectionModel>>{folder};
+        tree.summaryModel = std::make_shared<zorv::SummaryModel>();
+        tree.summaryModel->folderCount = 1;
+        tree.offlineCreationDate = cm::DateTime(nowMs() * 1000, true);
+        return tree;
+    }
+    void cacheSettingsWithExpiration(qint64 days) {
+        zorv::DataSourceSettings settings;
+        settings.offlineModeExpiration = days;
+        wait(ZorvCache::putDataSourceSettings(settings));
+    }
 };
 
 TEST_F(ZorvCacheTest, VaultListKeepsStoredMasterPasswordsAndReplacesSettingsRows) {
@@ -275,6 +304,95 @@ TEST_F(ZorvCacheTest, RemovingAVaultTakesItsEntriesTreeAndRow) {
     EXPECT_EQ(count<OBZorvAdministrativePermissionsMeta>(), 1);
     ZorvCache::removeAdministrativePermissionsForApplication(QStringLiteral("app1"));
     EXPECT_EQ(count<OBZorvAdministrativePermissionsMeta>(), 0);
+}
+
+TEST_F(ZorvCacheTest, CachedTreeReadsBackWithParentsSecretsAndSummary) {
+    cacheSettingsWithExpiration(7);
+    EXPECT_FALSE(wait(ZorvCache::getPartialConnectionTree(QStringLiteral("v1"), std::nullopt)));
+    wait(ZorvCache::putPartialConnection(serverTree(QStringLiteral("v1"), QStringLiteral("root")), std::nullopt));
+    const std::shared_ptr<zorv::PartialConnectionModel> root =
+        wait(ZorvCache::getPartialConnectionTree(QStringLiteral("v1"), std::nullopt));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->id, "root");
+    EXPECT_EQ(root->name, "Root");
+    EXPECT_EQ(root->repositoryId, "v1");
+    ASSERT_TRUE(root->summaryModel);
+    EXPECT_EQ(root->summaryModel->folderCount, 1);
+    ASSERT_TRUE(root->partialConnections && root->partialConnections->size() == 1);
+    const auto& folder = root->partialConnections->front();
+    EXPECT_EQ(folder->id, "folder");
+    EXPECT_EQ(folder->parentId, "root");
+    ASSERT_TRUE(folder->partialConnections && folder->partialConnections->size() == 1);
+    const auto& leaf = folder->partialConnections->front();
+    EXPECT_EQ(leaf->parentId, "folder");
+    // Kept encrypted in the store, read back in the clear.
+    const OBPartialConnectionModel stored =
+        store_->box<OBPartialConnectionModel>()
+            .query(OBPartialConnectionModel_::connectionId.equals(QStringLiteral("leaf")))
+            .build()
+            .findFirst()
+            .value();
+    EXPECT_NE(stored.customField1ValueSensitive, "s3cret");
+    EXPECT_FALSE(stored.customField1ValueSensitive.value_or(QString()).isEmpty());
+    EXPECT_EQ(leaf->customField1ValueSensitive, "s3cret");
+}
+
+TEST_F(ZorvCacheTest, PuttingATreeAgainReplacesItsRowsWithoutOrphans) {
+    cacheSettingsWithExpiration(7);
+    wait(ZorvCache::putPartialConnection(serverTree(QStringLiteral("v1"), QStringLiteral("root")), std::nullopt));
+    wait(ZorvCache::putPartialConnection(serverTree(QStringLiteral("v1"), QStringLiteral("root")), std::nullopt));
+    EXPECT_EQ(count<OBPartialConnectionModelCollection>(), 1);
+    EXPECT_EQ(count<OBPartialConnectionModel>(), 2);
+    EXPECT_EQ(count<OBPartialConnectionMetaInformationData>(), 2);
+    EXPECT_EQ(count<OBConnectionStateInformationDetail>(), 1);
+    EXPECT_EQ(count<OBSummaryModel>(), 1);
+}
+
+TEST_F(ZorvCacheTest, TreeCachingFollowsTheOfflineGate) {
+    cacheSettingsWithExpiration(7);
+    struct Case {
+        const char* name;
+        std::optional<qint64> offlineMode;
+        bool stored;
+    };
+    for (const Case& c : QList<Case>{{"offline copies forbidden", 0, false},
+                                     {"another mode", 2, true},
+                                     {"no custom security", std::nullopt, true}}) {
+        SCOPED_TRACE(c.name);
+        store_->write([&] { ZorvCache::removePartialConnectionsForVault(*store_, QStringLiteral("v1")); });
+        cacheNotices_->offlineMode = c.offlineMode;
+        wait(ZorvCache::putPartialConnection(serverTree(QStringLiteral("v1"), QStringLiteral("root")), std::nullopt));
+        EXPECT_EQ(count<OBPartialConnectionModelCollection>(), c.stored ? 1 : 0);
+    }
+}
+
+TEST_F(ZorvCacheTest, TreeExpiresAfterTheDataSourcesOfflinePeriod) {
+    struct Case {
+        const char* name;
+        qint64 expirationDays;
+        qint64 ageMs;
+        bool returned;
+    };
+    const qint64 day = 86400000LL;
+    for (const Case& c : QList<Case>{{"exactly at the limit", 7, 7 * day, true},
+                                     {"a millisecond past it", 7, 7 * day + 1, false},
+                                     {"zero keeps a year", 0, 365 * day, true},
+                                     {"zero, a year and a millisecond", 0, 365 * day + 1, false}}) {
+        SCOPED_TRACE(c.name);
+        cacheSettingsWithExpiration(c.expirationDays);
+        wait(ZorvCache::putPartialConnection(serverTree(QStringLiteral("v1"), QStringLiteral("root")), std::nullopt));
+        clock_.advance(std::chrono::milliseconds(c.ageMs));
+        EXPECT_EQ(bool(wait(ZorvCache::getPartialConnectionTree(QStringLiteral("v1"), std::nullopt))), c.returned);
+        // A stale root is removed by the read.
+        EXPECT_EQ(count<OBPartialConnectionModelCollection>(), c.returned ? 1 : 0);
+        store_->write([&] { ZorvCache::removePartialConnectionsForVault(*store_, QStringLiteral("v1")); });
+    }
+}
+
+TEST_F(ZorvCacheTest, TreeIsNotReadWithoutCachedSettings) {
+    wait(ZorvCache::putPartialConnection(serverTree(QStringLiteral("v1"), QStringLiteral("root")), std::nullopt));
+    EXPECT_EQ(count<OBPartialConnectionModelCollection>(), 1);
+    EXPECT_FALSE(wait(ZorvCache::getPartialConnectionTree(QStringLiteral("v1"), std::nullopt)));
 }
 
 } // namespace
