@@ -16,6 +16,13 @@ struct BusinessApplication;
 struct ZorvApplication;
 } // namespace appdb
 
+namespace biz {
+class DecryptedEntry;
+} // namespace biz
+
+// The colour of a corner notice: none (transparent), or the theme's success or error colour.
+enum class NoticeTone { plain, success, error };
+
 // What the local stores tell the layers above them (shell, menu bar, toasts, vault sync). The ui layer fills it;
 // every member has a neutral default so the stores work before that.
 class StoreNotices {
@@ -29,6 +36,10 @@ public:
     virtual void forgetPreAuthentication(const QString& /*serverUrl*/) {}
     // A toast with a text key of the locale bundles, shown for `durationMs`.
     virtual void showToast(const QString& /*textKey*/, int /*durationMs*/) {}
+    // A corner notice in the main window with its colour; `caution` shows it as a caution.
+    virtual void showNotice(const QString& textKey, NoticeTone /*tone*/, bool /*caution*/, int durationMs) {
+        showToast(textKey, durationMs);
+    }
     // A warning dialog with a title key and a message key.
     virtual void showWarning(const QString& /*titleKey*/, const QString& /*messageKey*/) {}
     // True while a Zorv server data source is the one loaded.
@@ -52,6 +63,12 @@ public:
     // ---- offline cache ----
     // Whether reads and writes of a data source must stay away from the network (the offline notifier's answer).
     virtual bool isOfflineFor(bool /*isZorv*/, const std::optional<QString>& /*zorvAppId*/) { return false; }
+    // Whether reads of a data source must come from the cache only (the offline notifier's cache-read answer).
+    virtual bool useCacheForReadsFor(bool /*isZorv*/, const std::optional<QString>& /*zorvAppId*/) { return false; }
+    // The server shell takes the root entry of the vault being listed.
+    virtual void setZorvVaultRoot(const biz::DecryptedEntry& /*root*/) {}
+    // True while the vault shown is the cloud organisation's system vault.
+    virtual bool isSystemVaultShown() { return false; }
     // The local server-data key ("zorvKey", Base64 text) that encrypts cached server secrets; none when it cannot
     // be read, and then server data is not cached.
     virtual QCoro::Task<std::optional<QString>> zorvEncryptionKey();

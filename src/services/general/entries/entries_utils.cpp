@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace strovane {
 
 using biz::DecryptedEntry;
@@ -444,6 +446,103 @@ ConnectionIndex EntriesUtils::indexByConnectionId(const Entries* entries) {
             index.insert(*id, i);
     }
     return index;
+}
+
+namespace {
+
+bool isGroupType(const DecryptedEntry& e) {
+    return e.connection && e.connection->connectionType() == ConnectionType::Group;
+}
+
+QString groupOf(const DecryptedEntry& e) {
+    return e.connection ? e.connection->group().value_or(QString()) : QString();
+}
+
+QString nameOf(const DecryptedEntry& e) {
+    return e.connection ? e.connection->name().value_or(QString()) : QString();
+}
+
+} // namespace
+
+bool EntriesUtils::isChildFromGroup(const DecryptedEntry* parent, const DecryptedEntry* entry) {
+    if (!parent || !entry)
+        return false;
+    if (connectionId(*parent) == connectionId(*entry))
+        return false;
+    if (!parent->connection)
+        return false;
+    const std::optional<ConnectionType> parentType = parent->connection->connectionType();
+    const bool parentIsRoot = parentType == ConnectionType::Root;
+    if (!parentIsRoot && parentType != ConnectionType::Group)
+        return false;
+    const bool entryIsFolder = isGroupType(*entry);
+    const QString group = groupOf(*entry);
+    const QString parentGroup = groupOf(*parent);
+    if (entryIsFolder && !parentIsRoot && group == parentGroup)
+        return false;
+    if (entryIsFolder) {
+        if (parentIsRoot)
+            return group == nameOf(*entry);
+        return group == parentGroup + QStringLiteral("\\") + nameOf(*entry);
+    }
+    if (parentIsRoot)
+        return group.isEmpty();
+    return group == parentGroup;
+}
+
+std::optional<qsizetype> EntriesUtils::getParentFromGroup(const DecryptedEntry* entry, const Entries& entries) {
+    if (!entry || groupOf(*entry).isEmpty())
+        return std::nullopt;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (isChildFromGroup(&entries.at(i), entry))
+            return i;
+    }
+    return std::nullopt;
+}
+
+QList<std::optional<qsizetype>> EntriesUtils::getParentsFromGroup(const Entries& entries) {
+    // Every entry that can be a parent by path, under the path its children carry: a folder under its own
+    // `Group`, the root under the empty text. Each candidate list keeps list order, so the first candidate that
+    // passes the full test is the one a scan would find.
+    QHash<QString, QList<qsizetype>> byPath;
+    QList<qsizetype> roots;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const DecryptedEntry& e = entries.at(i);
+        if (!e.connection)
+            continue;
+        const std::optional<ConnectionType> type = e.connection->connectionType();
+        if (type == ConnectionType::Group)
+            byPath[groupOf(e)].append(i);
+        else if (type == ConnectionType::Root)
+            roots.append(i);
+    }
+    QList<std::optional<qsizetype>> parents(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const DecryptedEntry& e = entries.at(i);
+        const QString group = groupOf(e);
+        if (group.isEmpty())
+            continue;
+        // A folder sits under the folder whose path is its own less its name, or under the root at the top; any
+        // other entry sits under the folder whose path equals its own.
+        QList<qsizetype> candidates;
+        if (isGroupType(e)) {
+            const QString suffix = QStringLiteral("\\") + nameOf(e);
+            if (group.endsWith(suffix))
+                candidates += byPath.value(group.chopped(suffix.size()));
+            if (group == nameOf(e))
+                candidates += roots;
+            std::sort(candidates.begin(), candidates.end());
+        } else {
+            candidates = byPath.value(group);
+        }
+        for (qsizetype c : candidates) {
+            if (isChildFromGroup(&entries.at(c), &e)) {
+                parents[i] = c;
+                break;
+            }
+        }
+    }
+    return parents;
 }
 
 } // namespace strovane

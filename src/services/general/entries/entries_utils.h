@@ -73,6 +73,15 @@ public:
     static Entries getAncestors(const biz::DecryptedEntry& entry, const Entries& entries);
     static ConnectionIndex indexByConnectionId(const Entries* entries);
 
+    // Server folders by path: whether `entry` lies directly under `parent` (a folder's `Group` is its own full
+    // path; the root holds the top level).
+    static bool isChildFromGroup(const biz::DecryptedEntry* parent, const biz::DecryptedEntry* entry);
+    // The first entry of the list that holds `entry` by path, or nothing (an empty `Group` has no parent).
+    static std::optional<qsizetype> getParentFromGroup(const biz::DecryptedEntry* entry, const Entries& entries);
+    // getParentFromGroup of every entry of the list at once, found through an index by path instead of a scan
+    // per entry; same answers, by position.
+    static QList<std::optional<qsizetype>> getParentsFromGroup(const Entries& entries);
+
 private:
     static std::optional<QString> ownUsername(const biz::DecryptedEntry& entry);
     static PasswordValue ownPassword(const biz::DecryptedEntry& entry);

@@ -1,5 +1,6 @@
 #include "services/general/entries/entry_type_migration_helper.h"
 
+#include "model/connection/generated/all_records.h"
 #include "services/general/definitions/definitions.h"
 
 #include <QJsonDocument>
@@ -75,6 +76,163 @@ void EntryTypeMigrationHelper::mapSafeFieldsToPlainText(biz::DecryptedEntry& ent
     } catch (const std::exception&) {
         // A map the connection reader refuses leaves the entry as it was.
     }
+}
+
+bool EntryTypeMigrationHelper::isLegacyWebConnection(const cm::Connection* connection) {
+    if (!connection || connection->connectionType() != cm::ConnectionType::DataEntry)
+        return false;
+    const cm::DataEntryConnection* dataEntry = connection->dataEntry();
+    const cm::RecordList* infos = dataEntry ? dataEntry->connectionTypeInfos() : nullptr;
+    if (!infos || infos->size() != 1)
+        return false;
+    const cm::DataEntryConnectionTypeInfo* info = infos->at<cm::DataEntryConnectionTypeInfo>(0);
+    return info && info->dataEntryConnectionType() == cm::DataEntryConnectionType::Web;
+}
+
+bool EntryTypeMigrationHelper::isLegacyWebEntry(const biz::DecryptedEntry* entry) {
+    return entry && entry->connection && isLegacyWebConnection(&*entry->connection);
+}
+
+void EntryTypeMigrationHelper::convertWebToWebBrowser(biz::DecryptedEntry& entry) {
+    if (!entry.connection || !isLegacyWebConnection(&*entry.connection))
+        return;
+    convertConnection(*entry.connection);
+    if (entry.metadata)
+        entry.metadata->connectionType = cm::codeOf(cm::ConnectionType::WebBrowser);
+}
+
+bool EntryTypeMigrationHelper::convertIfLegacyWebsite(cm::Connection& connection) {
+    if (!isLegacyWebConnection(&connection))
+        return false;
+    convertConnection(connection);
+    return true;
+}
+
+void EntryTypeMigrationHelper::convertConnection(cm::Connection& c) {
+    if (!c.dataEntry())
+        return;
+    const cm::DataEntryConnection d = *c.dataEntry();
+    c.setConnectionType(cm::ConnectionType::WebBrowser);
+    cm::WebConnection web;
+    c.setWebBrowserUrl(d.url());
+    web.setUserName(d.webUserName());
+    web.setDomain(d.webDomain());
+    web.setSafePassword(d.safeWebPassword());
+    web.setPrivateSessionMode(d.privateSessionMode());
+    c.setWebBrowserApplication(d.webBrowserApplication());
+    c.setConnectionSubType(d.browserApplication() ? cm::shortName(*d.browserApplication()) : QStringLiteral("Default"));
+    c.setCredentialConnectionID(d.credentialConnectionID());
+    c.setCredentialConnectionGroup(d.credentialConnectionGroup());
+    c.setCredentialRepositoryID(d.credentialRepositoryID());
+    c.setPersonalConnectionID(d.personalConnectionID());
+    c.setCredentialDynamicDescription(d.credentialDynamicDescription());
+    c.setCredentialDynamicValue(d.credentialDynamicValue());
+    c.setCredentialPrivateVaultSearchString(d.privateVaultSearchString());
+    web.setFormId(d.webFormIdHtmlElementName());
+    web.setUserNameControlId(d.webUsernameHtmlElementName());
+    web.setDomainControlId(d.webDomainHtmlElementName());
+    web.setPasswordControlId(d.webPasswordHtmlElementName());
+    web.setOtpControlId(d.webOTPHtmlElementName());
+    web.setSubmitControlId(d.webSubmitHtmlElementName());
+    web.setWebBrowserExtensionMode(
+        d.webEnableWebBrowserExtension() == false
+            ? std::optional<cm::WebBrowserExtensionMode>(cm::WebBrowserExtensionMode::Disabled)
+            : d.webBrowserExtensionMode());
+    web.setBrowserExtensionLinkerCompareType(d.browserExtensionLinkerCompareTypeWeb());
+    web.setUseRegularExpression(d.webUrlUseRegularExpression());
+    web.setRegularExpression(d.webRegularExpression());
+    convertOtp(c, d);
+    cm::RecordList equivalents;
+    if (const cm::RecordList* items = d.equivalentUrlItems()) {
+        for (size_t i = 0; i < items->size(); ++i) {
+            const cm::EquivalentUrlItem* item = items->at<cm::EquivalentUrlItem>(i);
+            if (!item) {
+                equivalents.appendNull();
+                continue;
+            }
+            cm::EquivalentUrlItem copy;
+            copy.setCompareType(item->compareType());
+            copy.setUrl(item->url());
+            equivalents.append(copy);
+        }
+    }
+    web.setEquivalentUrlItems(std::move(equivalents));
+    const cm::RecordList* autoFill = d.customAutoFillHtmlItems();
+    web.setCustomAutoFillHtmlItems(autoFill ? *autoFill : cm::RecordList());
+    web.setClearCache(d.webClearCache());
+    c.setWeb(web);
+    clearDataEntryWebFields(*c.dataEntry());
+}
+
+void EntryTypeMigrationHelper::convertOtp(cm::Connection& c, const cm::DataEntryConnection& d) {
+    if (const cm::ConnectionOTP* existing = c.otp()) {
+        const std::optional<cm::CredentialSourceMode> mode = existing->sourceMode();
+        if (mode && *mode != cm::CredentialSourceMode::None)
+            return;
+    }
+    const QString credentialId = d.webOTPCredentialId().value_or(QString());
+    const QString search = d.webOTPPrivateVaultSearchString().value_or(QString());
+    const QString key = d.safeWebOTPKey().value_or(QString());
+    if (credentialId.isEmpty() && search.isEmpty() && key.isEmpty())
+        return;
+    cm::ConnectionOTP otp;
+    if (!credentialId.isEmpty()) {
+        otp.setSourceMode(c.isPrivate() == true ? cm::CredentialSourceMode::Personal
+                                                : cm::CredentialSourceMode::CredentialEntry);
+        otp.setConnectionID(credentialId);
+    } else if (!search.isEmpty()) {
+        otp.setSourceMode(cm::CredentialSourceMode::PrivateVaultSearch);
+        otp.setPrivateVaultSearchString(search);
+    } else {
+        otp.setSourceMode(cm::CredentialSourceMode::SessionSpecific);
+        otp.setSafeKey(key);
+        otp.setTimeStep(d.webOTPTimeStep().value_or(30));
+        otp.setHashAlgorithm(d.webOTPHashAlgorithm().value_or(cm::OTPHashAlgorithm::SHA1));
+        otp.setCodeSize(d.webOTPCodeSize().value_or(cm::OTPCodeSize::Six));
+        otp.setQrCodeAccountName(d.webOTPAccount());
+        otp.setQrCodeApplicationName(d.webOTPApplication());
+    }
+    otp.setCombineMode(cm::OTPCombineMode::SessionSpecific);
+    c.setOtp(otp);
+}
+
+void EntryTypeMigrationHelper::clearDataEntryWebFields(cm::DataEntryConnection& d) {
+    d.setConnectionTypeInfos(std::nullopt);
+    d.setUrl(std::nullopt);
+    d.setWebUserName(std::nullopt);
+    d.setWebDomain(std::nullopt);
+    d.setSafeWebPassword(std::nullopt);
+    d.setWebFormIdHtmlElementName(std::nullopt);
+    d.setWebUsernameHtmlElementName(std::nullopt);
+    d.setWebDomainHtmlElementName(std::nullopt);
+    d.setWebPasswordHtmlElementName(std::nullopt);
+    d.setWebOTPHtmlElementName(std::nullopt);
+    d.setWebSubmitHtmlElementName(std::nullopt);
+    d.setWebEnableWebBrowserExtension(std::nullopt);
+    d.setWebBrowserExtensionMode(std::nullopt);
+    d.setBrowserExtensionLinkerCompareTypeWeb(std::nullopt);
+    d.setWebUrlUseRegularExpression(std::nullopt);
+    d.setWebRegularExpression(std::nullopt);
+    d.setWebBrowserApplication(std::nullopt);
+    d.setBrowserApplication(std::nullopt);
+    d.setWebClearCache(std::nullopt);
+    d.setWebOTPAccount(std::nullopt);
+    d.setWebOTPApplication(std::nullopt);
+    d.setSafeWebOTPKey(std::nullopt);
+    d.setWebOTPTimeStep(std::nullopt);
+    d.setWebOTPCodeSize(std::nullopt);
+    d.setWebOTPHashAlgorithm(std::nullopt);
+    d.setWebOTPCredentialId(std::nullopt);
+    d.setWebOTPPrivateVaultSearchString(std::nullopt);
+    d.setEquivalentUrlItems(std::nullopt);
+    d.setCustomAutoFillHtmlItems(std::nullopt);
+    d.setCredentialConnectionID(std::nullopt);
+    d.setCredentialConnectionGroup(std::nullopt);
+    d.setCredentialRepositoryID(std::nullopt);
+    d.setPersonalConnectionID(std::nullopt);
+    d.setCredentialDynamicDescription(std::nullopt);
+    d.setCredentialDynamicValue(std::nullopt);
+    d.setPrivateVaultSearchString(std::nullopt);
 }
 
 } // namespace strovane
