@@ -117,10 +117,11 @@ BENCHMARK(BM_ServerTreeHeldBytesPerNode)->Iterations(1)->Unit(benchmark::kMillis
 void BM_ServerTreeMergeAndCheckOutScan(benchmark::State& state) {
     const QByteArray& json = treeJson();
     const auto tree = std::make_shared<PartialConnectionModel>(PartialConnectionModel::fromJson(QByteArrayView(json)));
-    const double read =
-        secondsOf([&] { benchmark::DoNotOptimize(PartialConnectionModel::fromJson(QByteArrayView(json))); });
+    double read = 0;
     double scan = 0;
     for (auto _ : state) {
+        // The baseline is read again in every iteration, so both sides see the same machine load.
+        read += secondsOf([&] { benchmark::DoNotOptimize(PartialConnectionModel::fromJson(QByteArrayView(json))); });
         scan += secondsOf([&] {
             int held = 0;
             forEachNode(tree, [&](const PartialConnectionModel& n) {
@@ -134,7 +135,7 @@ void BM_ServerTreeMergeAndCheckOutScan(benchmark::State& state) {
             benchmark::DoNotOptimize(held);
         });
     }
-    state.counters["share_of_reading"] = scan / state.iterations() / read;
+    state.counters["share_of_reading"] = scan / read;
     state.SetItemsProcessed(state.iterations() * kNodes);
 }
 BENCHMARK(BM_ServerTreeMergeAndCheckOutScan)->Unit(benchmark::kMillisecond);

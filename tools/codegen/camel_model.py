@@ -200,8 +200,11 @@ class Schema:
                         if target not in self.enums and not target.startswith(("cm.", "biz.")):
                             errs.append(f"{name}.{f['key']}: unknown enumeration {target}")
                     elif kind in ("rec", "list rec", "list rec?", "map rec", "map rec?"):
-                        if target not in self.records and not (SERVER and kind in ("rec", "list rec", "list rec?")
-                                                               and target.startswith("cm.")):
+                        # Records of the connection model; under the server rules also lists of them
+                        # and records of the cloud model.
+                        foreign = target.startswith("cm.") and (kind == "rec" or SERVER and kind.startswith("list")) \
+                            or SERVER and target.startswith("biz.") and kind in ("rec", "list rec")
+                        if target not in self.records and not foreign:
                             errs.append(f"{name}.{f['key']}: unknown record {target}")
                     else:
                         errs.append(f"{name}.{f['key']}: unknown type '{t}'")
@@ -278,10 +281,10 @@ def server_opts(typ, opts, record=None):
 # ---- types --------------------------------------------------------------------------------------
 
 def target(t):
-    # "cm.X" names an enumeration of the connection model.
+    # "cm.X" names an enumeration or record of the connection model, "biz.X" one of the cloud model.
     x = t.split(" ")[-1]
     if x.startswith("biz."):
-        return "biz::" + x[4:]  # an enumeration of the cloud model
+        return "biz::" + x[4:]
     return "cm::" + x[3:] if x.startswith("cm.") else x
 
 
@@ -342,6 +345,8 @@ def read_call(f):
     fn = {"enum": "readEnumCode", "pos": "readEnumPosition", "rec": "readBoxedRecord" if boxed(f) else "readRecord", "list rec": "readRecordList",
           "list rec?": "readNullableRecordList", "map rec": "readRecordMap", "map rec?": "readNullableRecordMap",
           "name": "readEnumName", "list enum": "readEnumCodeList", "list enum?": "readNullableEnumCodeList"}[k]
+    if not SERVER and k == "rec" and x.startswith("cm::"):
+        fn = "readBoxedConnectionRecord"
     if SERVER and k == "rec":
         fn = "readConnectionRecord" if x.startswith("cm::") else "readSharedRecord"
     if SERVER and k == "list rec" and shared(x):
@@ -368,20 +373,6 @@ def default_literal(f, schema):
     if d == {} or d == []:
         return f"{value_type(t)}()"
     raise ValueError(f"no default literal for {t}")
-
-
-def write_call(f, expr):
-    t = f["type"]
-    k = kind(t)
-    if k == "enum":
-        return f"writeEnumCode(w, {expr})"
-    if k == "pos":
-        return f"writeEnumPosition(w, {expr})"
-    if k == "name":
-        return f"writeEnumName(w, {expr})"
-    if k in ("list enum", "list enum?"):
-        return f"writeEnumCodeList(w, {expr})"
-    return f"writeValue(w, {expr})"
 
 
 # ---- enumerations -------------------------------------------------------------------------------
@@ -442,8 +433,11 @@ def gen_record_header(schema, r):
     incs = {f'"{RUNTIME}"'}
     if r.get("base"):
         incs.add(f'"{OUT_PREFIX}/{snake(r["base"])}.h"')
-    incs |= {f'"{OUT_PREFIX}/{snake(x)}.h"' for x in recs if not x.startswith("cm::")}
+    incs |= {f'"{OUT_PREFIX}/{snake(x)}.h"' for x in recs if not x.startswith(("cm::", "biz::"))}
+    incs |= {f'"model/business/generated/{snake(x[5:])}.h"' for x in recs if x.startswith("biz::")}
     incs |= {f'"model/connection/generated/{snake(x[4:])}.h"' for x in recs if x.startswith("cm::")}
+    if not SERVER and any(x.startswith("cm::") for x in recs):
+        incs.add('"model/business/camel_json_records.h"')
     incs |= {f'"{OUT_PREFIX}/enums/{snake(x)}.h"' for x in enums if not x.startswith(("cm::", "biz::"))}
     incs |= {f'"model/business/generated/enums/{snake(x[5:])}.h"' for x in enums if x.startswith("biz::")}
     incs |= {f'"model/connection/generated/enums/{snake(x[4:])}.h"' for x in enums if x.startswith("cm::")}
@@ -503,16 +497,13 @@ def gen_record_header(schema, r):
     if r.get("writer", True):
         virtual = "virtual " if r.get("polymorphic") else ""
         override = " override" if polymorphic_base(schema, r) else ""
-        lines.append(f"    {virtual}void write(JsonWriter& w) const{override};")
-        if SERVER:
-            lines.append("    void writeMembers(JsonWriter& w) const;")
-        else:
-            # Compact text appended to one buffer; write() and the documents go through it.
-            lines.append(f"    {virtual}void appendJson(QByteArray& out) const{override};")
+        lines.append(f"    void write(JsonWriter& w) const;")
+        # Compact text appended to one buffer; write() and the documents go through it.
+        lines.append(f"    {virtual}void appendJson(QByteArray& out) const{override};")
         lines.append("    QByteArray toJsonText() const { return writeDocument(*this); }")
         lines.append("    // Qt DOM form; QJsonObject sorts keys, so use toJsonText() where order matters.")
         lines.append("    QJsonObject toJson() const { return toJsonObject(*this); }")
-    if not SERVER or r.get("equality"):
+    if r.get("equality", not SERVER):
         lines.append(f"    friend bool operator==(const {name}&, const {name}&) = default;")
     if r.get("extra"):
         lines.append("")
@@ -609,54 +600,8 @@ def gen_record_cpp(schema, r):
             lines.append("    out.afterRead();")
         lines.append("}")
         lines.append("")
-    if r.get("writer", True) and not SERVER:
+    if r.get("writer", True):
         lines += gen_text_writer(schema, r)
-    elif r.get("writer", True):
-        lines.append(f"void {name}::write(JsonWriter& w) const {{")
-        lines.append("    w.beginObject();")
-        lines.append("    writeMembers(w);")
-        lines.append("    w.endObject();")
-        lines.append("}")
-        lines.append("")
-        lines.append(f"void {name}::writeMembers(JsonWriter& w) const {{")
-        for f in schema.written(r):
-            m = f["member"]
-            pol = schema.write_policy(r, f)
-            if f["opts"].get("hook"):
-                lines.append(f"    write{m[0].upper() + m[1:]}Member(w);")
-                continue
-            if f["type"] == "dotnetdate":
-                # Written in the service's own date form; an absent date as the empty text.
-                lines.append(f"    w.key(std::string_view({cstr(f['key'])}));")
-                lines.append(f"    writeDotNetDate(w, {m});")
-            elif f["opts"].get("plain"):
-                lines.append(f"    w.key(std::string_view({cstr(f['key'])}));")
-                lines.append(f"    {write_call(f, m)};")
-            elif pol == "omit":
-                lines.append(f"    if ({m}) {{")
-                lines.append(f"        w.key(std::string_view({cstr(f['key'])}));")
-                lines.append(f"        {write_call(f, '*' + m)};")
-                lines.append("    }")
-            else:
-                lines.append(f"    w.key(std::string_view({cstr(f['key'])}));")
-                lines.append(f"    if ({m})")
-                lines.append(f"        {write_call(f, '*' + m)};")
-                lines.append("    else")
-                lines.append("        w.value(nullptr);")
-        if not schema.written(r):
-            lines.append("    (void)w;")
-        lines.append("}")
-        lines.append("")
-        for f in r["fields_n"]:
-            if f["opts"].get("hook"):
-                m = f["member"]
-                lines.append(f"void {name}::write{m[0].upper() + m[1:]}Member(JsonWriter& w) const {{")
-                lines.append(f"    if ({m}) {{")
-                lines.append(f"        w.key(std::string_view({cstr(f['key'])}));")
-                lines.append(f"        {write_call(f, '*' + m)};")
-                lines.append("    }")
-                lines.append("}")
-                lines.append("")
     lines += [f"}} // namespace {NS}", ""]
     return "\n".join(lines)
 
@@ -666,8 +611,6 @@ def hook_name(f, verb):
 
 
 def hook_declaration(f):
-    if SERVER:
-        return f"    virtual void {hook_name(f, 'write')}(JsonWriter& w) const;"
     return f"    virtual void {hook_name(f, 'append')}(QByteArray& out) const;"
 
 
@@ -683,6 +626,10 @@ def append_call(f, expr):
         return f"appendEnumCode(out, {expr})"
     if k == "pos":
         return f"appendEnumPosition(out, {expr})"
+    if k == "name":
+        return f"appendEnumName(out, {expr})"
+    if k in ("list enum", "list enum?"):
+        return f"appendEnumCodeList(out, {expr})"
     return f"appendJsonValue(out, {expr})"
 
 

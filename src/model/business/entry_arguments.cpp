@@ -55,6 +55,12 @@ QString dashboard::AttachmentArguments::toString() const {
                                           {"onUpdateAttachmentCount", text(onUpdateAttachmentCount)}});
 }
 
+size_t dashboard::qHash(const AttachmentArguments& a, size_t seed) {
+    const int view = a.canViewAttachments ? int(*a.canViewAttachments) : -1;
+    const int manage = a.canManageAttachments ? int(*a.canManageAttachments) : -1;
+    return qHashMulti(seed, view, manage, quintptr(a.onUpdateAttachmentCount.get()));
+}
+
 QString documentationPageIntentName(DocumentationPageIntent intent) {
     switch (intent) {
     case DocumentationPageIntent::view:

@@ -48,6 +48,7 @@ struct AttachmentArguments {
     friend bool operator==(const AttachmentArguments&, const AttachmentArguments&) = default;
     QString toString() const;
 };
+size_t qHash(const AttachmentArguments& arguments, size_t seed = 0);
 } // namespace dashboard
 
 // How a documentation page opens: for reading, in the editor, or in the editor on a new page.
@@ -97,6 +98,20 @@ struct OneTimePassword {
                                                  const std::optional<QString>& algorithm, bool eightDigits,
                                                  std::optional<qint64> period, const QString& applicationName);
     friend bool operator==(const OneTimePassword&, const OneTimePassword&) = default;
+};
+
+// One row of an entry's credential group (a text row, a password row, a row that opens the linked
+// entry); the mobile entry screens define the kinds of row and how each shows.
+class CredentialGroupTile {
+public:
+    virtual ~CredentialGroupTile() = default;
+};
+
+// The rows of an entry's credential group on the mobile entry screens, in the order they show.
+struct CredentialGroupData {
+    QList<std::shared_ptr<const CredentialGroupTile>> tiles;
+
+    bool isEmpty() const { return tiles.isEmpty(); }
 };
 
 // A user or a group who holds, or may be given, a role on an entry.

@@ -123,10 +123,4 @@ std::optional<qint64> readEnumNameValue(cm::JsonReader& r, const char* key, cons
                     QString::fromLatin1(key));
 }
 
-QByteArrayView takeObjectText(cm::JsonReader& r, const char* key) {
-    expectStart(r, '{', "Map<String, dynamic>", key);
-    const cm::JsonSpan s = r.skipValue();
-    return QByteArrayView(s.begin, s.end - s.begin);
-}
-
 } // namespace strovane::zorv

@@ -6,7 +6,7 @@
 // text or of any value, enumerations sent by name, and nested records held through shared pointers
 // because other code patches nodes, vaults and users in place.
 
-#include "model/business/camel_json.h"
+#include "model/business/camel_json_records.h"
 
 #include <QByteArrayView>
 
@@ -16,6 +16,7 @@ namespace strovane::zorv {
 
 using namespace strovane::biz;
 // Brought in by name so that the overloads below join them instead of hiding them.
+using biz::appendJsonValue;
 using biz::writeValue;
 
 std::optional<QList<qint64>> readIntList(cm::JsonReader& r, const char* key);
@@ -82,9 +83,6 @@ std::optional<QList<std::shared_ptr<T>>> readSharedRecordList(cm::JsonReader& r,
     }
     return out;
 }
-
-// The value's text, for a nested record of the connection model read by its own reader.
-QByteArrayView takeObjectText(cm::JsonReader& r, const char* key);
 
 template <class T> std::shared_ptr<T> readConnectionRecord(cm::JsonReader& r, const char* key, int) {
     if (takeNull(r))
@@ -155,6 +153,49 @@ template <class E> void writeEnumCodeList(JsonWriter& w, const QList<std::option
             w.value(nullptr);
     }
     w.endArray();
+}
+
+// Records held through shared pointers, alone or in lists (connection-model records among them).
+template <class T> void appendJsonValue(QByteArray& out, const std::shared_ptr<T>& v) {
+    if (v)
+        appendJsonValue(out, *v);
+    else
+        out.append(QByteArrayView("null"));
+}
+template <class T> void appendJsonValue(QByteArray& out, const QList<std::shared_ptr<T>>& v) {
+    out.append('[');
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        if (i)
+            out.append(',');
+        zorv::appendJsonValue(out, v[i]);
+    }
+    out.append(']');
+}
+
+template <class E> void appendEnumName(QByteArray& out, E e) {
+    const cm::EnumMeta& m = enumMeta(e);
+    appendJsonText(out, QString::fromLatin1(m.members[m.indexOfCode(static_cast<qint32>(e))]));
+}
+template <class E> void appendEnumCodeList(QByteArray& out, const QList<E>& v) {
+    out.append('[');
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        if (i)
+            out.append(',');
+        appendJsonValue(out, static_cast<qint64>(v[i]));
+    }
+    out.append(']');
+}
+template <class E> void appendEnumCodeList(QByteArray& out, const QList<std::optional<E>>& v) {
+    out.append('[');
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        if (i)
+            out.append(',');
+        if (v[i])
+            appendJsonValue(out, static_cast<qint64>(*v[i]));
+        else
+            out.append(QByteArrayView("null"));
+    }
+    out.append(']');
 }
 
 } // namespace strovane::zorv

@@ -27,7 +27,7 @@ TEST(ServerDashboardTest, WidgetDefaultsAndMerge) {
     EXPECT_EQ(merged.position, 1);
     EXPECT_EQ(merged.visibility, cm::DashboardWidgetVisibility::Never);
     EXPECT_EQ(merged.name, "lblEntries");
-    EXPECT_EQ(merged.widgetInfo, DashboardWidgetInfo::EntriesCounter);
+    EXPECT_EQ(merged.widgetInfo, biz::DashboardWidgetInfo::EntriesCounter);
     EXPECT_FALSE(merged.includeInPrivate);
     EXPECT_TRUE(merged.isYelgo);
     EXPECT_EQ(merged.defaultVisibility, cm::DashboardWidgetVisibility::IfNotEmpty);
@@ -39,9 +39,9 @@ TEST(ServerDashboardTest, CataloguesAndNewLayouts) {
     EXPECT_EQ(server[0].id, "d9c175b9-4211-48d7-824e-e0d3d903d907");
     EXPECT_FALSE(server[0].position);
     EXPECT_EQ(server[8].defaultVisibility, cm::DashboardWidgetVisibility::Default);
-    EXPECT_EQ(server[19].widgetInfo, DashboardWidgetInfo::RecentActivitesList);
+    EXPECT_EQ(server[19].widgetInfo, biz::DashboardWidgetInfo::RecentActivitesList);
     EXPECT_EQ(server.last().position, 201);
-    const QList<DashboardWidgetConfigurationModel> cloud = cloudDashboardWidgetConfigurations();
+    const QList<biz::DashboardWidgetConfigurationModel> cloud = biz::cloudDashboardWidgetConfigurations();
     ASSERT_EQ(cloud.size(), 16);
     EXPECT_EQ(cloud.last().visibility, cm::DashboardWidgetVisibility::Never);
     EXPECT_EQ(test::keysOf(cloud[0].toJsonText()),
@@ -67,7 +67,7 @@ TEST(ServerDashboardTest, CataloguesAndNewLayouts) {
     EXPECT_EQ(CustomWidgetBatchRequest().toJsonText(),
               R"({"widgetsToCreate":[],"widgetsToUpdate":[],"widgetsToDelete":[]})");
     // A custom widget leaves out what it does not have.
-    EXPECT_EQ(DashboardWidget::fromJson(QByteArrayView(R"({"id":"w"})")).toJsonText(),
+    EXPECT_EQ(biz::DashboardWidget::fromJson(QByteArrayView(R"({"id":"w"})")).toJsonText(),
               R"({"dashboardWidgetType":0,"defaultVisibility":1,"id":"w","isCustomWidget":false})");
 }
 

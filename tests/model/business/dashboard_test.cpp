@@ -1,10 +1,10 @@
-#include "model/zorv/dashboard.h"
-#include "model/zorv/resolved_credentials.h"
+#include "model/business/dashboard.h"
+#include "model/business/generated/dashboard_widget.h"
 #include "support/json_keys.h"
 
 #include <gtest/gtest.h>
 
-namespace strovane::zorv {
+namespace strovane::biz {
 namespace {
 
 TEST(CloudDashboardRecordsTest, LayoutEntriesMergeAndNewDashboards) {
@@ -38,22 +38,19 @@ TEST(CloudDashboardRecordsTest, LayoutEntriesMergeAndNewDashboards) {
     EXPECT_EQ(user.metadata->vaultId, "00000000-0000-0000-0000-000000910ba1");
 }
 
-TEST(ServerResolvedCredentialsTest, EqualityTakesTheSameNodeAndTheTextHidesThePassword) {
-    auto node = std::make_shared<PartialConnectionModel>();
-    node->id = QStringLiteral("n");
-    ResolvedCredentials a;
-    a.password = QStringLiteral("secret");
-    a.userName = QStringLiteral("ann");
-    a.linkedPartial = node;
-    ResolvedCredentials b = a;
-    EXPECT_EQ(a, b);
-    EXPECT_EQ(qHash(a), qHash(b));
-    b.linkedPartial = std::make_shared<PartialConnectionModel>(*node);
-    EXPECT_NE(a, b);
-    EXPECT_FALSE(a.toString().contains("secret"));
-    EXPECT_TRUE(a.toString().startsWith("ResolvedCredentials(domain: , password: ***, type: null"));
-    EXPECT_TRUE(a.toString().endsWith("linkedPartial: PartialConnectionModel(n), isSealed: false)"));
+TEST(CloudDashboardRecordsTest, CustomWidgetFiltersGoThroughTheConnectionModelsOwnReaderAndWriter) {
+    const auto widget = DashboardWidget::fromJson(
+        QByteArrayView(R"({"id":"w","filters":{"NameToSearch":"web","RequireAllTags":true}})"));
+    ASSERT_TRUE(widget.filters);
+    EXPECT_EQ(widget.filters->nameToSearch(), "web");
+    const QByteArray written = widget.toJsonText();
+    EXPECT_TRUE(written.contains(R"("filters":{)")) << written.constData();
+    EXPECT_EQ(DashboardWidget::fromJson(QByteArrayView(written)).filters->requireAllTags(), true);
+
+    EXPECT_THROW(DashboardWidget::fromJson(QByteArrayView(R"({"filters":"web"})")), cm::ReadError);
+    EXPECT_THROW(DashboardWidget::fromJson(QByteArrayView(R"({"filters":{"RequireAllTags":"yes"}})")), cm::ReadError);
+    EXPECT_FALSE(DashboardWidget::fromJson(QByteArrayView(R"({"filters":null})")).filters);
 }
 
 } // namespace
-} // namespace strovane::zorv
+} // namespace strovane::biz
