@@ -112,6 +112,19 @@ QCoro::Task<QList<ZorvVault>> VaultService::getVaultsForPermission(appdb::ZorvAp
     co_return getSortedVaults(vaults);
 }
 
+QCoro::Task<QList<biz::DropdownValue>> VaultService::getVaultDropdownItemsForPermission(appdb::ZorvApplication app) {
+    const QList<ZorvVault> vaults = co_await getVaultsForPermission(std::move(app));
+    QList<biz::DropdownValue> items;
+    for (const ZorvVault& vault : vaults) {
+        biz::DropdownValue item;
+        item.name = vault.isPrivate ? QStringLiteral("lblPrivateVault") : vault.name;
+        item.value = vault.id.value_or(QString());
+        item.data = vault.toJson();
+        items.append(item);
+    }
+    co_return items;
+}
+
 QList<ZorvVault> VaultService::getSortedVaults(const QList<ZorvVault>& vaults) {
     auto before = [](const ZorvVault& a, const ZorvVault& b) {
         if (a.sortPriority != b.sortPriority) {

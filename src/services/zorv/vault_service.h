@@ -3,6 +3,7 @@
 // The server's vault ("repository") endpoints: the vault lists, favourite vaults, and unlocking a vault that a
 // master password protects, with an encrypted copy of that password kept for unlocking it offline.
 
+#include "model/business/dropdown_value.h"
 #include "model/zorv/generated/zorv_vault.h"
 #include "services/zorv/zorv_request.h"
 
@@ -22,6 +23,9 @@ public:
                                                          bool includeGlobalVault = true);
     QCoro::Task<QList<ZorvVault>> getRequestableVaults(appdb::ZorvApplication app);
     QCoro::Task<QList<ZorvVault>> getVaultsForPermission(appdb::ZorvApplication app);
+    // The vaults of getVaultsForPermission as drop-down rows: label (the private vault's is its text key), id,
+    // and the vault itself as data.
+    QCoro::Task<QList<biz::DropdownValue>> getVaultDropdownItemsForPermission(appdb::ZorvApplication app);
 
     // Private vaults first; then higher sort priority first, then name without regard to case.
     static QList<ZorvVault> getSortedVaults(const QList<ZorvVault>& vaults);

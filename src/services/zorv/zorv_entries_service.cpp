@@ -247,6 +247,7 @@ QCoro::Task<bool> ZorvEntriesService::deleteOnServer(QString entryId, std::optio
                          QStringLiteral(")"));
         co_return false;
     }
+    clearFolderCache();
     co_return true;
 }
 

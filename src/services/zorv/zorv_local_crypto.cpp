@@ -1,6 +1,7 @@
 #include "services/zorv/zorv_local_crypto.h"
 
 #include "core/crypto/crypto_utils.h"
+#include "core/helpers/string_helper.h"
 #include "core/secure_storage/strovane_secure_storage.h"
 #include "services/zorv/zorv_request.h"
 
@@ -72,6 +73,29 @@ bool ZorvLocalCrypto::verifyCachedMasterPassword(const QString& password,
         ZorvRequest::log(QStringLiteral("verifyCachedMasterPassword - offline verification failed: ") +
                          QString::fromUtf8(e.what()));
         return false;
+    }
+}
+
+std::optional<QString> ZorvLocalCrypto::decryptEntryData(const biz::Entry& entry,
+                                                         const std::optional<QByteArray>& key) {
+    if (!key) {
+        return std::nullopt;
+    }
+    try {
+        const std::optional<QString> plain =
+            CryptoUtils::decryptData(CryptoInput(entry.data.value_or(QString())), CryptoInput(*key));
+        if (!plain) {
+            throw std::runtime_error("decryption failed");
+        }
+        if (StringHelper::isBase64Encoded(*plain)) {
+            // The inner layer holds the text's UTF-8 bytes, as the cache writes it.
+            return QString::fromUtf8(QByteArray::fromBase64(plain->toLatin1()));
+        }
+        return plain;
+    } catch (const std::exception&) {
+        const QString name = entry.metadata ? entry.metadata->name.value_or(QString()) : QString();
+        ZorvRequest::log(QStringLiteral("Failed to decrypt entry data for ") + name);
+        return std::nullopt;
     }
 }
 

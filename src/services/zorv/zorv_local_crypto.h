@@ -3,6 +3,8 @@
 // The local server-data key ("zorvKey" in the secure storage) and its uses for short texts: the cached vault
 // master password is encrypted with it and checked against it offline.
 
+#include "model/business/generated/entry.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,6 +17,8 @@ class ZorvLocalCrypto {
 public:
     // The key as bytes, or nothing when it is missing.
     static std::optional<QByteArray> getEncryptionKey();
+    // The entry's cached data in the clear: nothing without a key (silently) or when it does not decrypt (logged).
+    static std::optional<QString> decryptEntryData(const biz::Entry& entry, const std::optional<QByteArray>& key);
     // Base64 cipher text of the text's UTF-8 bytes; the empty text without a key or on failure.
     static QString encryptEntryData(const QString& text);
     // True when the cached cipher text decrypts to the password's UTF-8 bytes (compared in constant time).

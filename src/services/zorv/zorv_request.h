@@ -35,6 +35,12 @@ public:
     virtual bool isZorvOffline(const std::optional<QString>& appId) const;
     // As isZorvOffline, and also while the source is disconnected or reading its cache first.
     virtual bool useCacheForZorvReads(const std::optional<QString>& appId) const;
+    // The user's choice to resolve variables when reading entries of that server (the settings keep it).
+    virtual bool resolveVariablesForApp(const std::optional<QString>& /*appId*/) const { return true; }
+    // The id of the server vault the user has open, if any (the server vault state keeps it).
+    virtual std::optional<QString> currentZorvVaultId() const { return std::nullopt; }
+    // The search preference: words combined with AND (the default) rather than OR.
+    virtual bool searchWordsCombineWithAnd() const { return true; }
 
     // The offline notifier the default answers come from; none reads as online.
     void setOfflineNotifier(OfflineNotifier* notifier) { offline_ = notifier; }

@@ -3,8 +3,11 @@
 // The server's sign-in, data-source registration, instance information and version support. Nearly every
 // operation is static; the requests follow ZorvRequest's pattern.
 
+#include "model/zorv/custom_images.h"
 #include "model/zorv/device_grant.h"
 #include "model/zorv/generated/data_source_settings.h"
+#include "model/zorv/generated/permission_set.h"
+#include "model/zorv/generated/user_entity.h"
 #include "model/zorv/generated/user_web_settings_model.h"
 #include "model/zorv/generated/zorv_account_info_entity.h"
 #include "model/zorv/generated/zorv_user_list_item.h"
@@ -101,6 +104,16 @@ public:
     static QCoro::Task<std::optional<QList<ZorvUserListItem>>> getRolesList();
     // The whole decoded reply object, or nothing.
     static QCoro::Task<std::optional<QJsonObject>> getAllCultures();
+    // The signed-in user's entity: the cached copy unless a fresh read is asked for (or nothing is cached);
+    // no request while offline or for a source still waiting for its sign-in.
+    static QCoro::Task<std::optional<UserEntity>> getUserFromId(std::optional<appdb::ZorvApplication> app,
+                                                                bool forceHttpCall);
+    // `fromCache`: the cached copy only; otherwise the server's, which is then cached. Nothing on any failure.
+    static QCoro::Task<std::optional<UserEntity>>
+    getUserEntity(appdb::ZorvApplication app, std::shared_ptr<CancelToken> cancelToken, bool fromCache);
+    static QCoro::Task<std::optional<QList<PermissionSet>>> getPermissionSetsByType();
+    static QCoro::Task<std::optional<ZorvPagedResult>>
+    getCustomImages(int pageNumber, std::optional<appdb::ZorvApplication> app = std::nullopt);
     // The list of all users last fetched without a vault (the user model's list).
     static const QList<ZorvUserListItem>& allUsers();
 

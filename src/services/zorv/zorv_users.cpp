@@ -2,6 +2,8 @@
 
 #include "services/zorv/zorv_local_cache.h"
 #include "services/zorv/zorv_service.h"
+#include "store/cache/zorv_cache.h"
+#include "store/service/local_database_service.h"
 
 #include "core/async/shared_result.h"
 #include "core/time/clock.h"
@@ -312,6 +314,121 @@ QCoro::Task<bool> ZORVService::updateUserWebSettings(UserWebSettingsModel settin
     reply.record = std::move(record);
     const std::optional<QJsonObject> env = reply.envelope();
     co_return env && env->value(QStringLiteral("result")).toDouble() == 1.0;
+}
+
+namespace {
+QString userUrl(const appdb::ZorvApplication& app) {
+    return ZorvRequest::url(app, QStringLiteral("api/security/user/") +
+                                     ZorvRequest::encode(app.userID.value_or(QString())) +
+                                     QStringLiteral("?csFromXml=true"));
+}
+} // namespace
+
+QCoro::Task<std::optional<UserEntity>> ZORVService::getUserFromId(std::optional<appdb::ZorvApplication> app,
+                                                                  bool forceHttpCall) {
+    const std::optional<appdb::ZorvApplication> source = co_await ZorvRequest::resolve(std::move(app));
+    const std::optional<QString> userId = source ? source->userID : std::nullopt;
+    const bool offline = ZorvServiceEnvironment::current().isZorvOffline(source ? source->id : std::nullopt);
+    std::optional<UserEntity> cached;
+    if (offline || !forceHttpCall) {
+        cached = co_await LocalDatabaseService::getUserEntity(userId);
+    }
+    if (cached || offline || !source || source->status.value_or(0) != 0) {
+        co_return cached;
+    }
+    ZorvGetOptions get;
+    get.app = ZorvRequest::info(*source);
+    const QString uri = userUrl(*source);
+    const HttpHeaders none;
+    const ZorvReply reply = co_await ZorvRequest::get(uri, none, get);
+    if (reply.reauthRequired) {
+        ZorvRequest::log(QStringLiteral("getUserFromId: ZORV re-auth required, falling back to cache"));
+        co_return cached;
+    }
+    const std::optional<QJsonValue> data = reply.data();
+    if (!data) {
+        co_return cached;
+    }
+    co_return readRecord<UserEntity>(*data, QStringLiteral("getUserFromId"));
+}
+
+QCoro::Task<std::optional<UserEntity>>
+ZORVService::getUserEntity(appdb::ZorvApplication app, std::shared_ptr<CancelToken> cancelToken, bool fromCache) {
+    if (fromCache) {
+        std::optional<UserEntity> cached = co_await LocalDatabaseService::getUserEntityById(app.userID);
+        co_return cached;
+    }
+    ZorvGetOptions get;
+    get.app = ZorvRequest::info(app);
+    get.cancelToken = std::move(cancelToken);
+    const QString uri = userUrl(app);
+    const HttpHeaders none;
+    std::optional<UserEntity> user;
+    try {
+        const ZorvReply reply = co_await ZorvRequest::get(uri, none, get);
+        const std::optional<QJsonValue> data = reply.data();
+        if (data) {
+            user = readRecord<UserEntity>(*data, QStringLiteral("getUserEntity"));
+        }
+    } catch (const std::exception& e) {
+        ZorvRequest::log(QStringLiteral("getUserEntity: ") + QString::fromUtf8(e.what()));
+        co_return std::nullopt;
+    }
+    if (user) {
+        co_await ZorvCache::putUserEntity(*user);
+    }
+    co_return user;
+}
+
+QCoro::Task<std::optional<QList<PermissionSet>>> ZORVService::getPermissionSetsByType() {
+    const std::optional<appdb::ZorvApplication> app = co_await ZorvRequest::resolve(std::nullopt);
+    if (!app) {
+        co_return std::nullopt;
+    }
+    ZorvGetOptions get;
+    get.app = ZorvRequest::info(*app);
+    const QString uri =
+        ZorvRequest::url(*app, QStringLiteral("api/data-source-settings/permission-set?permissionSetType=0"));
+    const HttpHeaders headers = wideJsonHeaders();
+    const ZorvReply reply = co_await ZorvRequest::get(uri, headers, get);
+    const std::optional<QJsonValue> data = reply.data();
+    if (!data || !data->isArray()) {
+        co_return std::nullopt;
+    }
+    QList<PermissionSet> sets;
+    for (const QJsonValue& item : data->toArray()) {
+        std::optional<PermissionSet> set = readRecord<PermissionSet>(item, QStringLiteral("getPermissionSetsByType"));
+        if (!set) {
+            co_return std::nullopt;
+        }
+        sets.append(std::move(*set));
+    }
+    co_return sets;
+}
+
+QCoro::Task<std::optional<ZorvPagedResult>> ZORVService::getCustomImages(int pageNumber,
+                                                                         std::optional<appdb::ZorvApplication> app) {
+    app = co_await ZorvRequest::resolve(std::move(app));
+    if (!app) {
+        co_return std::nullopt;
+    }
+    ZorvGetOptions get;
+    get.app = ZorvRequest::info(*app);
+    const QString uri =
+        ZorvRequest::url(*app, QStringLiteral("api/custom-images?pageNumber=") + QString::number(pageNumber) +
+                                   QStringLiteral("&pageSize=") + QString::number(kCustomImagePageSize) +
+                                   QStringLiteral("&sortOrder=") + QString::number(kCustomImageSortOrder));
+    const HttpHeaders headers = wideJsonHeaders();
+    const ZorvReply reply = co_await ZorvRequest::get(uri, headers, get);
+    if (!reply.ok() || !reply.body().isObject()) {
+        co_return std::nullopt;
+    }
+    try {
+        co_return ZorvPagedResult::fromReplyBody(reply.body().toObject());
+    } catch (const std::exception& e) {
+        ZorvRequest::log(QStringLiteral("getCustomImages: unreadable reply: ") + QString::fromUtf8(e.what()));
+        co_return std::nullopt;
+    }
 }
 
 } // namespace strovane::zorv

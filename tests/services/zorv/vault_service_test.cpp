@@ -79,6 +79,20 @@ TEST_F(VaultServiceTest, ListsAreEmptyOnEveryFailure) {
     EXPECT_TRUE(wait(service.getVaultsForPermission(app)).isEmpty());
 }
 
+TEST_F(VaultServiceTest, DropdownRowsLabelThePrivateVaultByItsKeyAndCarryTheVault) {
+    server.vaults = QJsonArray{QJsonObject{{"id", "s"}, {"name", "Shared"}},
+                               QJsonObject{{"id", "p"}, {"name", "Mine"}, {"isPrivate", true}}};
+    const auto items = wait(service.getVaultDropdownItemsForPermission(app));
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].name, "lblPrivateVault");
+    EXPECT_EQ(items[0].value, "p");
+    EXPECT_EQ(items[0].data.toObject().value("name").toString(), "Mine");
+    EXPECT_EQ(items[1].name, "Shared");
+    EXPECT_EQ(items[1].value, "s");
+    server.setFault("GET", "/api/security/repositories", FakeZorvServer::Fault{});
+    EXPECT_TRUE(wait(service.getVaultDropdownItemsForPermission(app)).isEmpty());
+}
+
 TEST_F(VaultServiceTest, SortingPutsPrivateFirstThenPriorityThenNameIgnoringCase) {
     const auto sorted =
         VaultService::getSortedVaults({vault("A", 0), vault("P", 0, true), vault("B", 5), vault("c", 0)});

@@ -57,9 +57,15 @@ public:
     bool useCacheForZorvReads(const std::optional<QString>&) const override {
         return offline || zorvOffline || cacheReads;
     }
+    bool resolveVariablesForApp(const std::optional<QString>&) const override { return resolveVariables; }
+    std::optional<QString> currentZorvVaultId() const override { return currentVault; }
+    bool searchWordsCombineWithAnd() const override { return andSearch; }
     bool offline = false;
     bool zorvOffline = false;
     bool cacheReads = false;
+    bool resolveVariables = true;
+    bool andSearch = true;
+    std::optional<QString> currentVault;
 };
 
 // A cache in memory that records what the services wrote.

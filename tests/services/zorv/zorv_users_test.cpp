@@ -134,5 +134,60 @@ TEST_F(ZorvUsersTest, CulturesGiveTheWholeReplyObject) {
     EXPECT_EQ(cultures->value("data").toArray().size(), 2);
 }
 
+TEST_F(ZorvUsersTest, TheUserEntityComesFromTheServerOnlyWhenSignedIn) {
+    const QString path = "/api/security/user/" + *app.userID;
+    server.serveEnvelope("GET", path, QJsonObject{{"id", *app.userID}, {"display", "Mara Olsen"}});
+    const auto fresh = wait(ZORVService::getUserFromId(app, true));
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->display, "Mara Olsen");
+    EXPECT_EQ(server.requestsTo(path).value(0).queryValues("csFromXml"), QStringList{"true"});
+    // Nothing is cached here, so the plain read asks too; a pending source and an offline one never do.
+    EXPECT_TRUE(wait(ZORVService::getUserFromId(app, false)));
+    appdb::ZorvApplication pending = app;
+    pending.status = 1;
+    EXPECT_FALSE(wait(ZORVService::getUserFromId(pending, true)));
+    env->zorvOffline = true;
+    EXPECT_FALSE(wait(ZORVService::getUserFromId(app, true)));
+    EXPECT_EQ(server.count(path), 2);
+    env->zorvOffline = false;
+    EXPECT_TRUE(wait(ZORVService::getUserEntity(app, nullptr, false)));
+    EXPECT_FALSE(wait(ZORVService::getUserEntity(app, nullptr, true))); // no store open
+    server.setFault("GET", path, Fault{Fault::Kind::resultZero, 200, {}});
+    EXPECT_FALSE(wait(ZORVService::getUserEntity(app, nullptr, false)));
+}
+
+TEST_F(ZorvUsersTest, PermissionSetsAndCustomImagePages) {
+    const QString sets = "/api/data-source-settings/permission-set";
+    server.serveEnvelope("GET", sets, QJsonArray{QJsonObject{{"id", "s1"}, {"name", "Operators"}, {"add", true}}});
+    const auto read = wait(ZORVService::getPermissionSetsByType());
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 1);
+    EXPECT_EQ(read->at(0).name, "Operators");
+    EXPECT_EQ(server.requestsTo(sets).value(0).queryValues("permissionSetType"), QStringList{"0"});
+    for (const Fault& fault : {Fault{Fault::Kind::resultZero, 200, {}}, Fault{Fault::Kind::dataNull, 200, {}},
+                               Fault{Fault::Kind::html, 200, {}}}) {
+        server.setFault("GET", sets, fault);
+        EXPECT_FALSE(wait(ZORVService::getPermissionSetsByType()));
+    }
+
+    const QString images = "/api/custom-images";
+    server.http().route("GET", images, [](const RecordedRequest&) -> std::optional<FakeResponse> {
+        return FakeResponse::json(
+            200, R"({"currentPage":2,"totalPage":3,"pageSize":50,"data":[{"id":"i1","name":"rack"}]})");
+    });
+    const auto page = wait(ZORVService::getCustomImages(2, app));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->currentPage, 2);
+    EXPECT_EQ(page->totalPage, 3);
+    ASSERT_EQ(page->items.size(), 1);
+    EXPECT_EQ(page->items.at(0).name, "rack");
+    const RecordedRequest sent = server.requestsTo(images).value(0);
+    EXPECT_EQ(sent.query, "pageNumber=2&pageSize=50&sortOrder=1");
+    server.http().route("GET", images, [](const RecordedRequest&) -> std::optional<FakeResponse> {
+        return FakeResponse::json(200, R"({"currentPage":"two","data":[]})");
+    });
+    EXPECT_FALSE(wait(ZORVService::getCustomImages(1, app)));
+}
+
 } // namespace
 } // namespace strovane::test
