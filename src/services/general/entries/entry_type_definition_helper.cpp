@@ -51,8 +51,9 @@ QString EntryTypeDefinitionHelper::translateConnectionType(std::optional<cm::Con
         const QString name = cm::shortName(*dataEntryType);
         if (const std::optional<QString> key = keys ? keys->dataEntryTypeResourceKey(name) : std::nullopt)
             return Translate(*key);
-        if (appLocalizations_TranslationExist(QStringLiteral("lbl") + name))
-            return Translate(QStringLiteral("lbl") + name);
+        const QString labelKey = QStringLiteral("lbl") + name;
+        if (appLocalizations_TranslationExist(labelKey))
+            return Translate(labelKey);
         return name;
     }
     if (type) {
@@ -75,8 +76,9 @@ QString EntryTypeDefinitionHelper::translateConnectionType(std::optional<cm::Con
     const QString name = type ? cm::shortName(*type) : QStringLiteral("null");
     if (const std::optional<QString> key = keys ? keys->connectionTypeResourceKey(name) : std::nullopt)
         return Translate(*key);
-    if (appLocalizations_TranslationExist(QStringLiteral("lbl") + name))
-        return Translate(QStringLiteral("lbl") + name);
+    const QString labelKey = QStringLiteral("lbl") + name;
+    if (appLocalizations_TranslationExist(labelKey))
+        return Translate(labelKey);
     return Translate(name);
 }
 
