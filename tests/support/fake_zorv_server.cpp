@@ -71,6 +71,7 @@ void FakeZorvServer::load(const QString& dir) {
     for (auto it = entryFile.begin(); it != entryFile.end(); ++it) {
         entries.insert(it.key(), it.value().toArray());
     }
+    loadAdmin(dir);
 }
 
 QList<RecordedRequest> FakeZorvServer::requestsTo(const QString& path) const {
@@ -303,6 +304,9 @@ std::optional<FakeResponse> FakeZorvServer::route(const RecordedRequest& r) {
     }
     if (auto it = extra_.find({m, r.path}); it != extra_.end()) {
         return envelopeResponse(*it);
+    }
+    if (auto answer = routeAdmin(r)) {
+        return answer;
     }
     if (m == "GET" && path == QLatin1String("api/connection/datasourceinfo")) {
         return envelopeResponse(dataSourceInfo);

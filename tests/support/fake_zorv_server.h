@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/fake_http_server.h"
+#include "support/fake_zorv_server_admin.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -90,6 +91,10 @@ public:
     void setFault(const QByteArray& method, const QString& path, Fault fault);
     void clearFaults() { faults_.clear(); }
 
+    // Messages, notifications, favourites, access requests, check-outs, PAM, sending, reports, gateways and
+    // attachments (served by fake_zorv_server_admin.cpp from admin.json).
+    FakeZorvAdminData admin;
+
     // An envelope answer for a path the built-in routes do not cover.
     void serveEnvelope(const QByteArray& method, const QString& path, const QJsonValue& data);
 
@@ -101,6 +106,8 @@ private:
     std::optional<FakeResponse> handle(const RecordedRequest& request);
     std::optional<FakeResponse> faultFor(const RecordedRequest& request) const;
     std::optional<FakeResponse> route(const RecordedRequest& request);
+    std::optional<FakeResponse> routeAdmin(const RecordedRequest& request);
+    void loadAdmin(const QString& fixtureDir);
     FakeResponse deviceAuthorization(const RecordedRequest& request);
     FakeResponse token(const RecordedRequest& request);
     bool authorized(const RecordedRequest& request) const;

@@ -222,6 +222,12 @@ ZORVHttpRequests::postWithObjectBody(QString uri, QJsonValue body, HttpHeaders h
                             std::nullopt, authenticated, 75s, false, nullptr, false);
 }
 
+QCoro::Task<std::optional<ResponseRecord>> ZORVHttpRequests::postBytes(QString uri, QByteArray body,
+                                                                       HttpHeaders headers) {
+    co_return co_await send(QStringLiteral("postBytes"), "POST", std::move(uri), std::move(body), std::move(headers),
+                            std::nullopt, true, 75s, false, nullptr, false);
+}
+
 QCoro::Task<std::optional<ResponseRecord>> ZORVHttpRequests::deleteRequest(QString uri, QString body,
                                                                            HttpHeaders headers,
                                                                            std::optional<ZorvApplicationInfo> app) {

@@ -48,6 +48,8 @@ public:
                                                                      HttpHeaders headers);
     static QCoro::Task<std::optional<ResponseRecord>>
     postWithObjectBody(QString uri, QJsonValue body, HttpHeaders headers, bool authenticated = true);
+    // POST of raw bytes (a file's content), sent as they are.
+    static QCoro::Task<std::optional<ResponseRecord>> postBytes(QString uri, QByteArray body, HttpHeaders headers);
     static QCoro::Task<std::optional<ResponseRecord>>
     deleteRequest(QString uri, QString body, HttpHeaders headers = {},
                   std::optional<ZorvApplicationInfo> app = std::nullopt);

@@ -12,6 +12,7 @@
 #include "model/zorv/generated/zorv_account_info_entity.h"
 #include "model/zorv/generated/zorv_user_list_item.h"
 #include "services/zorv/zorv_request.h"
+#include "services/zorv/zorv_service_calls.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -37,7 +38,8 @@ struct ZorvAccountOptions {
     bool forceHttpCall = false;
 };
 
-class ZORVService {
+// The operations of ZorvServiceCalls are named through this class as well.
+class ZORVService : public ZorvServiceCalls {
 public:
     using AccountOptions = ZorvAccountOptions;
     // ---- device sign-in and registration ----
