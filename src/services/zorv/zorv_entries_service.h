@@ -16,6 +16,7 @@
 #include "model/zorv/generated/transfer_entries_to_repository_parameters.h"
 #include "model/zorv/generated/zorv_account_info_entity.h"
 #include "model/zorv/generated/zorv_vault.h"
+#include "model/zorv/import_result.h"
 #include "model/zorv/search_entry.h"
 #include "services/zorv/zorv_request.h"
 
@@ -60,16 +61,6 @@ struct ZorvEntryReadOptions {
     bool resolveSensitives = false;
     // None: the user's setting for that server.
     std::optional<bool> resolveVariable;
-};
-
-// What an import of exported entries into a vault answered.
-struct ZorvImportResult {
-    QJsonArray errors;
-    QJsonArray warnings;
-    QJsonArray added;
-
-    // `result` 1 with a `data` object gives its three lists; anything else is logged and gives nothing.
-    static std::optional<ZorvImportResult> fromResponseBody(const QJsonValue& body);
 };
 
 // The found entries of one vault of a global search. The vault state turns each into its search entity (source

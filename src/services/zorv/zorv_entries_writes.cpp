@@ -319,18 +319,6 @@ QCoro::Task<bool> ZorvEntriesService::forceCheckInEntry(QString entryId, QString
     co_return reply&& resultIsOne(*reply);
 }
 
-std::optional<ZorvImportResult> ZorvImportResult::fromResponseBody(const QJsonValue& body) {
-    const QJsonObject env = body.toObject();
-    const QJsonValue data = env.value(QStringLiteral("data"));
-    if (!body.isObject() || env.value(QStringLiteral("result")).toDouble() != 1.0 || !data.isObject()) {
-        ZorvRequest::log(QStringLiteral("ZORVEntriesService importTqzEntries: unexpected reply"));
-        return std::nullopt;
-    }
-    const QJsonObject d = data.toObject();
-    return ZorvImportResult{d.value(QStringLiteral("errors")).toArray(), d.value(QStringLiteral("warnings")).toArray(),
-                            d.value(QStringLiteral("added")).toArray()};
-}
-
 QCoro::Task<std::optional<ZorvImportResult>>
 ZorvEntriesService::importTqzEntries(QString vaultId, QList<biz::DecryptedEntry> entries,
                                      std::optional<appdb::ZorvApplication> app) {
@@ -338,32 +326,27 @@ ZorvEntriesService::importTqzEntries(QString vaultId, QList<biz::DecryptedEntry>
     if (!app) {
         co_return std::nullopt;
     }
-    QJsonArray items;
+    ZorvImportTqzParameters parameters;
+    parameters.importRepositoryId = vaultId;
     for (const biz::DecryptedEntry& entry : std::as_const(entries)) {
         if (!entry.connection) {
             continue;
         }
-        items.append(
-            QJsonObject{{QStringLiteral("id"), entry.id.value_or(QString())},
-                        {QStringLiteral("name"), entry.metadata ? entry.metadata->name.value_or(QString()) : QString()},
-                        {QStringLiteral("data"), cleanConnectionText(*entry.connection, false)}});
+        parameters.entries.append(ZorvImportEntry{entry.id.value_or(QString()),
+                                                  entry.metadata ? entry.metadata->name.value_or(QString()) : QString(),
+                                                  cleanConnectionText(*entry.connection, false)});
     }
-    const QJsonObject body{
-        {QStringLiteral("importRepositoryId"), vaultId},
-        {QStringLiteral("globalParameters"), QJsonObject{{QStringLiteral("duplicationAction"), QStringLiteral("Add")},
-                                                         {QStringLiteral("contentFormat"), QStringLiteral("TqzJson")}}},
-        {QStringLiteral("entries"), items}};
     const QString uri = ZorvRequest::url(*app, QStringLiteral("api/import/tqz"));
     const HttpHeaders headers = ZorvRequest::jsonHeaders();
     ZorvPostOptions post;
     post.app = ZorvRequest::info(*app);
-    const QString text = compact(body);
+    const QString text = QString::fromUtf8(parameters.toJson());
     const ZorvReply reply = co_await ZorvRequest::post(uri, text, headers, post);
     if (!reply.ok()) {
         ZorvRequest::log(QStringLiteral("ZORVEntriesService importTqzEntries failed: statusCode=") + status(reply));
         co_return std::nullopt;
     }
-    co_return ZorvImportResult::fromResponseBody(reply.body());
+    co_return ZorvImportResult::fromResponseBody(QString::fromUtf8(reply.record->bodyBytes));
 }
 
 } // namespace strovane::zorv

@@ -242,10 +242,10 @@ QCoro::Task<ZorvWebBasedSessionPermissions> ZorvSessionChecks::canOpenWebBasedSe
     }
     const auto& recording = node->sessionRecordingSettings;
     ZorvWebBasedSessionPermissions out;
-    out.requiresLocalRecording = recording && recording->mode == cm::SessionRecordingMode::Required &&
-                                 recording->sessionRecordingTarget != cm::SessionRecordingTarget::Remote;
-    out.canOpenInApp = session.credentialsUsable && session.isGateway && !out.requiresLocalRecording;
-    out.sessionSupported = viaYelgo || viaSkiplane;
+    out.isSessionRecordingRequired = recording && recording->mode == cm::SessionRecordingMode::Required &&
+                                     recording->sessionRecordingTarget != cm::SessionRecordingTarget::Remote;
+    out.canOpenInWebView = session.credentialsUsable && session.isGateway && !out.isSessionRecordingRequired;
+    out.canOpenSession = viaYelgo || viaSkiplane;
     co_return out;
 }
 

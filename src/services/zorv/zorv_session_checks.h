@@ -5,6 +5,7 @@
 // the application state, without asking the server.
 
 #include "model/connection/generated/enums/vpn_application.h"
+#include "model/zorv/administrative_permissions.h"
 #include "model/zorv/generated/partial_connection_model.h"
 #include "model/zorv/generated/zorv_vault.h"
 
@@ -41,13 +42,6 @@ public:
 
     static ZorvSessionCheckContext& current();
     static void install(std::shared_ptr<ZorvSessionCheckContext> context);
-};
-
-struct ZorvWebBasedSessionPermissions {
-    bool sessionSupported = false;
-    bool requiresLocalRecording = false;
-    bool canOpenInApp = false;
-    bool operator==(const ZorvWebBasedSessionPermissions&) const = default;
 };
 
 struct ZorvWebBasedSessionData {

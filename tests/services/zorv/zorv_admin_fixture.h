@@ -10,7 +10,7 @@
 namespace strovane::test {
 
 // What the services showed, asked and reported, with scripted dialog answers.
-class RecordingNotices : public zorv::ZorvServiceNotices {
+class RecordingZorvNotices : public zorv::ZorvServiceNotices {
 public:
     struct Event {
         QString type;
@@ -78,7 +78,7 @@ protected:
         server.admin.canned.insert({method, path}, FakeResponse::json(status, body));
     }
 
-    std::shared_ptr<RecordingNotices> notices = std::make_shared<RecordingNotices>();
+    std::shared_ptr<RecordingZorvNotices> notices = std::make_shared<RecordingZorvNotices>();
     appdb::ZorvApplication app;
 };
 

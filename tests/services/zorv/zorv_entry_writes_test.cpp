@@ -256,20 +256,20 @@ TEST_F(ZorvEntryWritesTest, BatchCheckOutsPassTheServersItemsAndOmitEmptyTexts) 
 
 TEST_F(ZorvEntryWritesTest, ImportSendsEntriesWithAConnectionAndReadsTheResult) {
     const QString path = "/api/import/tqz";
-    server.serveEnvelope(
-        "POST", path,
-        QJsonObject{{"errors", QJsonArray{}}, {"warnings", QJsonArray{"renamed"}}, {"added", QJsonArray{"n1"}}});
+    server.serveEnvelope("POST", path,
+                         QJsonObject{{"errors", QJsonArray{}},
+                                     {"warnings", QJsonArray{}},
+                                     {"added", QJsonArray{QJsonObject{{"id", "n1"}, {"group", "Ops"}}}}});
     biz::DecryptedEntry withConnection = newEntry("imported", cm::ConnectionType::RDPConfigured);
     biz::DecryptedEntry without = withConnection;
     without.connection.reset();
     const auto result = wait(service.importTqzEntries(kOperations, {without, withConnection}, std::nullopt));
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->warnings, QJsonArray{"renamed"});
-    EXPECT_EQ(result->added, QJsonArray{"n1"});
+    EXPECT_EQ(result->addedGroups.value("n1"), "Ops");
     const QJsonObject body = bodyOf(server.requestsTo(path).value(0));
     EXPECT_EQ(body.value("importRepositoryId").toString(), kOperations);
-    EXPECT_EQ(body.value("globalParameters").toObject(),
-              (QJsonObject{{"duplicationAction", "Add"}, {"contentFormat", "TqzJson"}}));
+    EXPECT_EQ(body.value("globalParameters").toObject(), (QJsonObject{{"duplicationAction", "Add"}}));
+    EXPECT_EQ(body.value("contentFormat").toString(), "TqzJson");
     const QJsonArray items = body.value("entries").toArray();
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items.at(0).toObject().value("name").toString(), "imported");

@@ -171,8 +171,8 @@ TEST_F(ZorvSessionChecksTest, WebBasedSessions) {
         QByteArray application;
         QByteArray credential;
         std::optional<cm::SessionRecordingTarget> recordingTo;
-        bool canOpenInApp;
-        bool requiresLocalRecording;
+        bool canOpenInWebView;
+        bool isSessionRecordingRequired;
     };
     const QByteArray nil = "\"" + kNil.toLatin1() + "\"";
     const Case cases[] = {
@@ -198,11 +198,11 @@ TEST_F(ZorvSessionChecksTest, WebBasedSessions) {
         }
         context->access.reset();
         const auto none = wait(ZorvSessionChecks::canOpenWebBasedSession(rdp));
-        EXPECT_FALSE(none.sessionSupported); // neither access flag: screens offer nothing
-        EXPECT_EQ(none.canOpenInApp, c.canOpenInApp);
-        EXPECT_EQ(none.requiresLocalRecording, c.requiresLocalRecording);
+        EXPECT_FALSE(none.canOpenSession); // neither access flag: screens offer nothing
+        EXPECT_EQ(none.canOpenInWebView, c.canOpenInWebView);
+        EXPECT_EQ(none.isSessionRecordingRequired, c.isSessionRecordingRequired);
         context->access = ZorvLoginAccessRights{false, false, false, true, {}};
-        EXPECT_TRUE(wait(ZorvSessionChecks::canOpenWebBasedSession(rdp)).sessionSupported);
+        EXPECT_TRUE(wait(ZorvSessionChecks::canOpenWebBasedSession(rdp)).canOpenSession);
     }
 
     auto ssh = std::make_shared<PartialConnectionModel>();
@@ -210,7 +210,7 @@ TEST_F(ZorvSessionChecksTest, WebBasedSessions) {
     ssh->permissions = std::make_shared<PartialConnectionPermissions>();
     ssh->permissions->canViewPassword = true;
     setData(*ssh, "vpn", "{\"resolvedInheritedApplication\":16}");
-    EXPECT_TRUE(wait(ZorvSessionChecks::canOpenWebBasedSession(ssh)).canOpenInApp);
+    EXPECT_TRUE(wait(ZorvSessionChecks::canOpenWebBasedSession(ssh)).canOpenInWebView);
     auto vnc = std::make_shared<PartialConnectionModel>();
     vnc->connectionType = cm::ConnectionType::VNC;
     EXPECT_EQ(wait(ZorvSessionChecks::canOpenWebBasedSession(vnc)), ZorvWebBasedSessionPermissions{});

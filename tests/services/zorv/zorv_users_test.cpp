@@ -56,8 +56,10 @@ TEST_F(ZorvUsersTest, TheListStaysFreshForFiveMinutesAndIsSharedBetweenBothReads
 
 TEST_F(ZorvUsersTest, AVaultsListHasItsOwnKeyAndLeavesTheAllUsersListAlone) {
     server.users = QJsonArray{server.users.at(0)};
+    // The list is process-wide: compare with what earlier tests left in it.
+    const QStringList before = names(ZORVService::allUsers());
     wait(ZORVService::getUserListItem(app, QString("3e1f5a7b-9c2d-4e6f-8a0b-1c3d5e7f9a2b")));
-    EXPECT_TRUE(ZORVService::allUsers().isEmpty());
+    EXPECT_EQ(names(ZORVService::allUsers()), before);
     EXPECT_EQ(server.requestsTo("/api/security/users/list").value(0).queryValues("repositoryId"),
               QStringList{"3e1f5a7b-9c2d-4e6f-8a0b-1c3d5e7f9a2b"});
     wait(ZORVService::getUserListItem(app));
