@@ -19,10 +19,6 @@ const QString ZorvAttachmentsService::_deleteAttachmentItem = QStringLiteral("ap
 
 namespace {
 
-QString id(const QString& value) {
-    return ZorvRequest::encode(value);
-}
-
 QCoro::Task<ZorvReply> send(QByteArray method, QString path, QString body, HttpHeaders headers,
                             std::optional<appdb::ZorvApplication> given = std::nullopt) {
     auto pending1 = ZorvRequest::resolve(std::move(given));

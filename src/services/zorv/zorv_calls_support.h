@@ -6,6 +6,8 @@
 #include "services/zorv/zorv_request.h"
 #include "services/zorv/zorv_service_notices.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +16,25 @@
 #include <optional>
 
 namespace strovane::zorv::calls {
+
+// The selected server, or nothing.
+inline QCoro::Task<std::optional<appdb::ZorvApplication>> current() {
+    auto pending = ZorvRequest::resolve(std::nullopt);
+    std::optional<appdb::ZorvApplication> app = co_await std::move(pending);
+    co_return app;
+}
+// The server's address without trailing "/".
+inline QString base(const appdb::ZorvApplication& app) {
+    QString url = app.serverUrl.value_or(QString());
+    while (url.endsWith(QLatin1Char('/'))) {
+        url.chop(1);
+    }
+    return url;
+}
+// An id as one percent-encoded path or query value.
+inline QString id(const QString& value) {
+    return ZorvRequest::encode(value);
+}
 
 inline HttpHeaders standardHeaders() {
     return ZorvRequest::jsonHeaders(true);

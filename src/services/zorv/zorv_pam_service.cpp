@@ -17,10 +17,6 @@ const QString ZORVPamService::globalSettingsPath = QStringLiteral("api/configura
 
 namespace {
 
-QString id(const QString& value) {
-    return ZorvRequest::encode(value);
-}
-
 // One request to `path` of the given or current data source; no reply without a source.
 QCoro::Task<ZorvReply> send(QByteArray method, QString path, std::optional<QString> body, HttpHeaders headers,
                             std::optional<appdb::ZorvApplication> given = std::nullopt) {

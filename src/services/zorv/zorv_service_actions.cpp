@@ -15,24 +15,6 @@ using namespace calls;
 
 namespace {
 
-QCoro::Task<std::optional<appdb::ZorvApplication>> current() {
-    auto pending1 = ZorvRequest::resolve(std::nullopt);
-    std::optional<appdb::ZorvApplication> app = co_await std::move(pending1);
-    co_return app;
-}
-
-QString base(const appdb::ZorvApplication& app) {
-    QString url = app.serverUrl.value_or(QString());
-    while (url.endsWith(QLatin1Char('/'))) {
-        url.chop(1);
-    }
-    return url;
-}
-
-QString id(const QString& value) {
-    return ZorvRequest::encode(value);
-}
-
 QJsonValue bareBody(const ZorvReply& reply) {
     return reply.record ? StringHelper::jsonDecodeSafe(QString::fromUtf8(reply.record->bodyBytes)) : QJsonValue();
 }

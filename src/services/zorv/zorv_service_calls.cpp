@@ -22,20 +22,6 @@ using namespace calls;
 
 namespace {
 
-QCoro::Task<std::optional<appdb::ZorvApplication>> current() {
-    auto pending1 = ZorvRequest::resolve(std::nullopt);
-    std::optional<appdb::ZorvApplication> app = co_await std::move(pending1);
-    co_return app;
-}
-
-QString serverUrl(const appdb::ZorvApplication& app) {
-    QString url = app.serverUrl.value_or(QString());
-    while (url.endsWith(QLatin1Char('/'))) {
-        url.chop(1);
-    }
-    return url;
-}
-
 QCoro::Task<appdb::ZorvApplication> requireCurrent() {
     auto pending2 = current();
     std::optional<appdb::ZorvApplication> app = co_await std::move(pending2);
@@ -52,7 +38,7 @@ QCoro::Task<bool> envelopeCall(QByteArray method, QString path, QString body, Ht
     if (!app) {
         co_return false;
     }
-    const QString uri = serverUrl(*app) + path;
+    const QString uri = base(*app) + path;
     ZorvReply reply;
     if (method == "POST") {
         auto pending4 = ZorvRequest::post(uri, body, headers);
@@ -111,7 +97,7 @@ QCoro::Task<std::optional<ZorvTokenContainer>> ZorvServiceCalls::getGatewayToken
     if (!app) {
         co_return std::nullopt;
     }
-    QString uri = serverUrl(*app) + QStringLiteral("/api/connection/") + ZorvRequest::encode(*entryId) +
+    QString uri = base(*app) + QStringLiteral("/api/connection/") + ZorvRequest::encode(*entryId) +
                   QStringLiteral("/gateway-token");
     if (tokenType) {
         uri += QStringLiteral("?tokenType=") + ZorvRequest::encode(*tokenType);
@@ -137,9 +123,8 @@ QCoro::Task<std::optional<ZorvTokenContainer>> ZorvServiceCalls::getGatewayToken
 QCoro::Task<QList<cm::QuorlenGateway>> ZorvServiceCalls::getAllGateways() {
     auto pending11 = requireCurrent();
     const appdb::ZorvApplication app = co_await std::move(pending11);
-    const QString uri =
-        serverUrl(app) + QStringLiteral("/api/gateway-paged?filter=&grouped=false&isDefault=false&"
-                                        "gatewayIds=&gatewayTypes=1%2C0&pageNumber=1&pageSize=2147483647");
+    const QString uri = base(app) + QStringLiteral("/api/gateway-paged?filter=&grouped=false&isDefault=false&"
+                                                   "gatewayIds=&gatewayTypes=1%2C0&pageNumber=1&pageSize=2147483647");
     auto pending12 = ZorvRequest::get(uri, standardHeaders());
     const ZorvReply reply = co_await std::move(pending12);
     QList<cm::QuorlenGateway> out;
@@ -159,7 +144,7 @@ QCoro::Task<std::optional<cm::QuorlenGateway>> ZorvServiceCalls::getGatewayFromI
     }
     auto pending13 = requireCurrent();
     const appdb::ZorvApplication app = co_await std::move(pending13);
-    const QString uri = serverUrl(app) + QStringLiteral("/api/gateway-paged?filter=&isDefault=&gatewayIds=") +
+    const QString uri = base(app) + QStringLiteral("/api/gateway-paged?filter=&isDefault=&gatewayIds=") +
                         ZorvRequest::encode(*gatewayId) +
                         QStringLiteral("&gatewayTypes=1%2C0%2C2&pageNumber=1&pageSize=1");
     auto pending14 = ZorvRequest::get(uri, standardHeaders());
@@ -187,8 +172,7 @@ ZorvServiceCalls::getGatewayHealth(std::optional<QString> gatewayId) {
     }
     auto pending15 = requireCurrent();
     const appdb::ZorvApplication app = co_await std::move(pending15);
-    auto pending16 =
-        ZorvRequest::get(serverUrl(app) + QLatin1Char('/') + _getGatewayHealth(*gatewayId), standardHeaders());
+    auto pending16 = ZorvRequest::get(base(app) + QLatin1Char('/') + _getGatewayHealth(*gatewayId), standardHeaders());
     const ZorvReply reply = co_await std::move(pending16);
     const std::optional<QJsonValue> data = reply.data();
     if (!data) {
@@ -208,7 +192,7 @@ QCoro::Task<std::optional<PasswordQualityEstimator>> ZorvServiceCalls::getPasswo
     if (!app) {
         co_return std::nullopt;
     }
-    auto pending18 = ZorvRequest::post(serverUrl(*app) + QStringLiteral("/api/password-strength"), jsonString(password),
+    auto pending18 = ZorvRequest::post(base(*app) + QStringLiteral("/api/password-strength"), jsonString(password),
                                        ZorvRequest::jsonHeaders());
     const ZorvReply reply = co_await std::move(pending18);
     const std::optional<QJsonValue> data = reply.data();
@@ -224,7 +208,7 @@ QCoro::Task<QList<GeneratedPassword>> ZorvServiceCalls::getSpecifiedPasswords(Pa
     if (!app) {
         co_return {};
     }
-    auto pending20 = ZorvRequest::post(serverUrl(*app) + QStringLiteral("/api/specified-passwords"),
+    auto pending20 = ZorvRequest::post(base(*app) + QStringLiteral("/api/specified-passwords"),
                                        QString::fromUtf8(configuration.toJsonText()), ZorvRequest::jsonHeaders());
     const ZorvReply reply = co_await std::move(pending20);
     const std::optional<QJsonValue> data = reply.data();
@@ -241,7 +225,7 @@ QCoro::Task<std::optional<QList<ForbiddenPasswordMatch>>> ZorvServiceCalls::vali
         co_return std::nullopt;
     }
     const QJsonObject body{{QStringLiteral("password"), password}, {QStringLiteral("passwordComplexityUsage"), 1}};
-    auto pending22 = ZorvRequest::post(serverUrl(*app) + QStringLiteral("/api/validate-password"), jsonText(body),
+    auto pending22 = ZorvRequest::post(base(*app) + QStringLiteral("/api/validate-password"), jsonText(body),
                                        ZorvRequest::jsonHeaders());
     const ZorvReply reply = co_await std::move(pending22);
     const std::optional<QJsonObject> env = reply.envelope();
@@ -280,7 +264,7 @@ QCoro::Task<QList<QJsonObject>> userList(QString query) {
     if (!app) {
         co_return {};
     }
-    auto pending25 = ZorvRequest::get(serverUrl(*app) + QStringLiteral("/api/security/users?") + query, HttpHeaders());
+    auto pending25 = ZorvRequest::get(base(*app) + QStringLiteral("/api/security/users?") + query, HttpHeaders());
     const ZorvReply reply = co_await std::move(pending25);
     QList<QJsonObject> out;
     if (!reply.ok()) {
@@ -300,7 +284,7 @@ QCoro::Task<bool> saveTwoFactor(QString securityId, TwoFactorInfoModel model) {
     if (!app) {
         co_return false;
     }
-    const QString uri = serverUrl(*app) + QStringLiteral("/api/security/twofactor/save");
+    const QString uri = base(*app) + QStringLiteral("/api/security/twofactor/save");
     const QString modelText = QString::fromUtf8(model.toJsonText());
     ZorvReply reply;
     if (ZORVService::isVersionSupported(app->serverVersion.value_or(QString()))) {
@@ -428,7 +412,7 @@ ZorvServiceCalls::getLoginAttempts(ZorvLoginAttemptsQuery q) {
         query += QStringLiteral("&filter=") + ZorvRequest::encode(*q.filter);
     }
     auto pending39 =
-        ZorvRequest::get(serverUrl(*app) + QStringLiteral("/api/v3/reports/login-attempts") + query, standardHeaders());
+        ZorvRequest::get(base(*app) + QStringLiteral("/api/v3/reports/login-attempts") + query, standardHeaders());
     const ZorvReply reply = co_await std::move(pending39);
     if (!reply.ok()) {
         co_return std::nullopt;

@@ -11,24 +11,6 @@ using namespace calls;
 
 namespace {
 
-QCoro::Task<std::optional<appdb::ZorvApplication>> current() {
-    auto pending1 = ZorvRequest::resolve(std::nullopt);
-    std::optional<appdb::ZorvApplication> app = co_await std::move(pending1);
-    co_return app;
-}
-
-QString base(const appdb::ZorvApplication& app) {
-    QString url = app.serverUrl.value_or(QString());
-    while (url.endsWith(QLatin1Char('/'))) {
-        url.chop(1);
-    }
-    return url;
-}
-
-QString id(const QString& value) {
-    return ZorvRequest::encode(value);
-}
-
 // Sends and tells whether the reply was 200 with `result` 1 (or only 200 when `testResult` is false).
 QCoro::Task<bool> call(QByteArray method, QString path, QString body, HttpHeaders headers, bool testResult = true,
                        bool passApp = false) {
