@@ -34,7 +34,9 @@ public:
     std::optional<QString> applicationDirectory() override { return workFolder; }
     QCoro::Task<std::optional<QString>> chooseSaveFolder(QString proposedName, QString) override {
         proposed.append(proposedName);
-        co_return saveFolder;
+        // A copy: returning the member itself would move it out of the recorder.
+        const std::optional<QString> folder = saveFolder;
+        co_return folder;
     }
 
     QList<std::pair<QString, int>> flushbars;

@@ -120,6 +120,9 @@ TEST_F(ZorvAttachmentsTest, TheExportIsSavedUnderAPlainNameAndNeverReplacesAFile
     QFile kept(existing);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "mine");
+    QFile exported(QDir(*notices->saveFolder).filePath("x_attachments_data (1).csv"));
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(exported.readAll().startsWith("\xEF\xBB\xBF"));
     EXPECT_FALSE(QFile::exists(work.filePath("x_attachments_data.csv")));
 
     notices->saveFolder.reset();
