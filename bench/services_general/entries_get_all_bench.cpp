@@ -1,7 +1,7 @@
-// Listing a 10,000-entry cloud vault through EntriesService.getAll from the local store, sorted, and resolving
-// every user name through links and inheritance; against a bare store read plus std::sort and a bare pass of
-// hash lookups in the same run. The cloud side answers at once and its "decryption" reads the stored JSON text,
-// so what is measured is the service's own work over the store.
+// Listing a 10,000-entry cloud vault through EntriesService.getAll from the local store, sorted, against a bare
+// store read plus std::sort in the same run (resolving user names is measured by entries_resolution_bench). The cloud
+// side answers at once and its "decryption" reads the stored JSON text, so what is measured is the service's own work
+// over the store.
 #include "services/general/entries/cloud_entries_backend.h"
 #include "services/general/entries/entries_service.h"
 #include "services/general/entries/entries_utils.h"
@@ -135,50 +135,6 @@ void BM_BareStoreReadAndSort(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_BareStoreReadAndSort)->Unit(benchmark::kMillisecond);
-
-const QList<biz::DecryptedEntry>& listed() {
-    static const QList<biz::DecryptedEntry> entries = [] {
-        EntriesService service(std::make_shared<InstantCloud>());
-        GetAllOptions options;
-        options.businessApplication = application();
-        options.getRoot = true;
-        return wait(service.getAll(kVault, options));
-    }();
-    return entries;
-}
-
-void BM_ResolveEveryUserNameThroughLinksAndInheritance(benchmark::State& state) {
-    const Entries& entries = listed();
-    for (auto _ : state) {
-        const ConnectionIndex index = EntriesUtils::indexByConnectionId(&entries);
-        qsizetype found = 0;
-        for (const biz::DecryptedEntry& e : entries) {
-            const biz::DecryptedEntry holder = EntriesUtils::getInheritedOrLinkedEntry(e, &entries, &index);
-            found += EntriesUtils::getUsernameByEntry(holder, &entries, &index).has_value();
-        }
-        benchmark::DoNotOptimize(found);
-    }
-    state.SetItemsProcessed(state.iterations() * entries.size());
-}
-BENCHMARK(BM_ResolveEveryUserNameThroughLinksAndInheritance)->Unit(benchmark::kMillisecond);
-
-// The floor of the above: one hash lookup of every entry's link and of its parent, nothing resolved.
-void BM_BareHashLookups(benchmark::State& state) {
-    const Entries& entries = listed();
-    for (auto _ : state) {
-        QHash<QString, qsizetype> index;
-        for (qsizetype i = 0; i < entries.size(); ++i)
-            index.insert(entries[i].connection->id().value_or(QString()), i);
-        qsizetype found = 0;
-        for (const biz::DecryptedEntry& e : entries) {
-            found += index.contains(e.connection->credentialConnectionID().value_or(QString()));
-            found += index.contains(e.metadata->parentId.value_or(QString()));
-        }
-        benchmark::DoNotOptimize(found);
-    }
-    state.SetItemsProcessed(state.iterations() * entries.size());
-}
-BENCHMARK(BM_BareHashLookups)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1350,32 +1350,28 @@ QCoro::Task<std::optional<EntryState>> BusinessEntriesService::unlockEntry(QStri
 }
 
 QCoro::Task<bool> BusinessEntriesService::openEntry(QString vaultId, DecryptedEntry* entry) {
-    const QString id = entry ? entry->id.value_or(QString()) : QString();
-    auto pending125 = put(statesPath(vaultId) + QLatin1Char('/') + segment(id) + QStringLiteral("/open"),
-                          createHttpRequestHeader(), QByteArray("\"\""));
-    const ResponseRecord record = co_await std::move(pending125);
-    if (record.statusCode != 200) {
-        co_return false;
-    }
-    if (entry && entry->resolvedState) {
-        entry->resolvedState->isOpened = true;
-    }
-    if (entry && hooks().refreshEntry) {
-        hooks().refreshEntry(*entry);
-    }
-    co_return true;
+    auto pending = setEntryOpened(std::move(vaultId), entry, true);
+    const bool done = co_await std::move(pending);
+    co_return done;
 }
 
 QCoro::Task<bool> BusinessEntriesService::closeEntry(QString vaultId, DecryptedEntry* entry) {
+    auto pending = setEntryOpened(std::move(vaultId), entry, false);
+    const bool done = co_await std::move(pending);
+    co_return done;
+}
+
+QCoro::Task<bool> BusinessEntriesService::setEntryOpened(QString vaultId, DecryptedEntry* entry, bool opened) {
     const QString id = entry ? entry->id.value_or(QString()) : QString();
-    auto pending126 = put(statesPath(vaultId) + QLatin1Char('/') + segment(id) + QStringLiteral("/close"),
-                          createHttpRequestHeader(), QByteArray("\"\""));
-    const ResponseRecord record = co_await std::move(pending126);
+    const QString action = opened ? QStringLiteral("/open") : QStringLiteral("/close");
+    auto pending = put(statesPath(vaultId) + QLatin1Char('/') + segment(id) + action, createHttpRequestHeader(),
+                       QByteArray("\"\""));
+    const ResponseRecord record = co_await std::move(pending);
     if (record.statusCode != 200) {
         co_return false;
     }
     if (entry && entry->resolvedState) {
-        entry->resolvedState->isOpened = false;
+        entry->resolvedState->isOpened = opened;
     }
     if (entry && hooks().refreshEntry) {
         hooks().refreshEntry(*entry);

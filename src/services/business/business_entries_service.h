@@ -224,6 +224,8 @@ private:
     QString entryPath(const QString& vaultId, const QString& entryId, bool capital = false) const;
     static Target targetOf(const std::optional<BusinessApplicationInfo>& app);
     static void log(const QString& line);
+    // Marks the entry opened or closed on the cloud, then on the entry itself.
+    QCoro::Task<bool> setEntryOpened(QString vaultId, DecryptedEntry* entry, bool opened);
 
     QThreadPool* pool_ = nullptr;
     QList<DecryptedEntry> searchResults_;
